@@ -1,7 +1,7 @@
 // Script line: which of the main controller's sixteen panels is visible.
 #include "automation/host.hpp"
 #include "automation/script.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 
 namespace automation {
 namespace {

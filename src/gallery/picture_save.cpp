@@ -9,7 +9,7 @@
 #include "platform/gallery.hpp"
 #include "platform/system.hpp"
 #include "profile/language.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 
 namespace gallery {
 

@@ -7,7 +7,7 @@
 #include "platform/assets.hpp"
 #include "platform/system.hpp"
 #include "profile/app_profile.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 
 ENGINE_COMPONENT(SaveSkin);
 

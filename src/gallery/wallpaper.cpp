@@ -2,7 +2,7 @@
 
 #include "gallery/picture_save.hpp"
 #include "profile/app_profile.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 
 ENGINE_COMPONENT(wallpaper);
 

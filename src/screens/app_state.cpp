@@ -4,7 +4,7 @@
 #include "gallery/wallpaper.hpp"
 #include "install/down.hpp"
 #include "install/load_file.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 #include "screens/select_mod.hpp"
 #include "screens/splash.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "engine/runtime.hpp"
 #include "profile/app_profile.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 
 // ---- Splash ----
 

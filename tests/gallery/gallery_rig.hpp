@@ -6,7 +6,7 @@
 #include "gallery/save_skin.hpp"
 #include "gallery/wallpaper.hpp"
 #include "profile/app_profile.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 #include "support/sample_profile.hpp"
 #include "support/test_runtime.hpp"
 

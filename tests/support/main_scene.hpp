@@ -4,7 +4,7 @@
 
 #include "engine/scene_loader.hpp"
 #include "profile/app_profile.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 #include "support/fake_ad_network.hpp"
 #include "support/sample_profile.hpp"
 #include "support/test_runtime.hpp"

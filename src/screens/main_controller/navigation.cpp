@@ -1,5 +1,5 @@
 // The main controller's panels and the moves between them.
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 
 #include "engine/runtime.hpp"
 #include "gallery/save_skin.hpp"

@@ -1,9 +1,9 @@
 #pragma once
 // The main scene's controller: the sixteen panels and the moves between them, the app's global
 // navigation flags, the consent flow and ad start, the ad events and the reward routing, the
-// install progress, and leaving a skin or wallpaper prompt. Definitions live with each concern:
-// screens/main_controller.cpp (navigation), ads/consent.cpp, ads/ad_events.cpp,
-// install/main_controller_load.cpp, gallery/back_skin.cpp.
+// install progress, and leaving a skin or wallpaper prompt. The whole class lives in this folder,
+// a file per concern: navigation.cpp, consent.cpp, ad_events.cpp, reward_routing.cpp,
+// install_fill.cpp, back_skin.cpp.
 #include <memory>
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "engine/runtime.hpp"
 #include "platform/ad_network.hpp"
 #include "platform/system.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 
 namespace {
 const char* const kRewardPlacement = "rewardPlacement";

@@ -1,7 +1,7 @@
 // Leaving a skin or wallpaper prompt without saving.
 #include "gallery/save_skin.hpp"
 #include "gallery/wallpaper.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 
 void MainController::BackSkin() {
     bool* skins[] = {&SaveSkin::isSkin1, &SaveSkin::isSkin2, &SaveSkin::isSkin3,

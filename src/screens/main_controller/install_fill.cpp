@@ -1,6 +1,6 @@
 // The controller's install fill, started by a finished rewarded video while an install waits.
 #include "install/load_file.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 
 engine::Sequence MainController::load() {
     return install::fill(loadingImage, std::nullopt, [this] {

@@ -4,7 +4,7 @@
 #include "engine/log.hpp"
 #include "gallery/save_skin.hpp"
 #include "gallery/wallpaper.hpp"
-#include "screens/main_controller.hpp"
+#include "screens/main_controller/main_controller.hpp"
 
 namespace {
 
