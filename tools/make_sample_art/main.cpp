@@ -38,9 +38,9 @@ void texture(const fs::path& path, const art::Texture& t) {
 void sprite(const fs::path& path, void (*paint)(Canvas&)) { draw(path, 16, 16, paint); }
 
 void draw_assets(const fs::path& assets, const std::vector<std::string>& skins,
-                 const std::vector<std::string>& wallpapers) {
+                 const std::vector<std::string>& wallpapers, const std::vector<bool>& slim) {
   for (int i = 0; i < art::skin_count; ++i)
-    draw(assets / skins[std::size_t(i)], 64, 64, [i](Canvas& c) { art::draw_skin(i, c); });
+    draw(assets / skins[std::size_t(i)], 64, 64, [&, i](Canvas& c) { art::draw_skin(i, slim[std::size_t(i)], c); });
   draw(assets / wallpapers[0], 1080, 1920, art::wallpaper_sunset);
   draw(assets / wallpapers[1], 1080, 1920, art::wallpaper_night);
   draw(assets / "addon1_card.png", 540, 540, art::addon1_card);
@@ -59,7 +59,7 @@ void draw_assets(const fs::path& assets, const std::vector<std::string>& skins,
   draw(assets / "background.png", 1080, 1920, art::background);
   for (int i = 0; i < art::skin_count; ++i)
     draw(assets / ("skin" + std::to_string(i + 1) + "_preview.png"), 256, 512,
-         [i](Canvas& c) { art::skin_preview(c, i); });
+         [&, i](Canvas& c) { art::skin_preview(c, i, slim[std::size_t(i)]); });
   using art::Icon;
   const std::pair<const char*, Icon> icons[] = {
       {"icon_addons.png", Icon::Addons}, {"icon_skins.png", Icon::Skins},
@@ -93,14 +93,24 @@ void draw_pack_art(const fs::path& packs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 11) {
+  if (argc < 11 || (argc - 11) % 2 != 0) {
     std::fprintf(stderr,
-                 "usage: %s ASSETS_DIR PACK_ART_DIR SKIN1 .. SKIN6 WALLPAPER1 WALLPAPER2\n"
-                 "  skin and wallpaper names are bare .png file names\n",
+                 "usage: %s ASSETS_DIR PACK_ART_DIR SKIN1 .. SKIN6 WALLPAPER1 WALLPAPER2 [--slim SKIN]...\n"
+                 "  skin and wallpaper names are bare .png file names; --slim draws that skin with slim arms\n",
                  argc > 0 ? argv[0] : "make_sample_art");
     return 2;
   }
   std::vector<std::string> skins(argv + 3, argv + 9), wallpapers(argv + 9, argv + 11);
+  std::vector<bool> slim(skins.size(), false);
+  for (int a = 11; a < argc; a += 2) {
+    std::size_t i = 0;
+    while (i < skins.size() && skins[i] != argv[a + 1]) ++i;
+    if (std::string(argv[a]) != "--slim" || i == skins.size()) {
+      std::fprintf(stderr, "make_sample_art: '%s %s': --slim takes one of the six skin names\n", argv[a], argv[a + 1]);
+      return 2;
+    }
+    slim[i] = true;
+  }
   for (const auto& names : {skins, wallpapers})
     for (const auto& name : names)
       if (!is_bare_png_name(name)) {
@@ -108,7 +118,7 @@ int main(int argc, char** argv) {
         return 2;
       }
   try {
-    draw_assets(argv[1], skins, wallpapers);
+    draw_assets(argv[1], skins, wallpapers, slim);
     draw_pack_art(argv[2]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_sample_art: %s\n", e.what());

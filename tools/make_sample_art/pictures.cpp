@@ -106,14 +106,14 @@ void crossed_weapons(Canvas& canvas, int cx, int cy, int scale) {
 // The character seen from the front with a soft shadow under the feet.
 void standing_character(Canvas& canvas, int skin_index, int x, int feet_y, int scale) {
   Canvas skin(64, 64);
-  draw_skin(skin_index, skin);
+  draw_skin(skin_index, false, skin);  // the add-on pictures' figures keep classic arms
   canvas.fill_sdf(x - scale * 2, feet_y - scale * 2, x + scale * 18, feet_y + scale * 2,
                   [&](float px, float py) {
                     float dx = (px - (x + 8.0f * scale)) / (9.0f * scale), dy = (py - feet_y) / (1.2f * scale);
                     return (std::hypot(dx, dy) - 1) * scale;
                   },
                   [](float, float) { return rgb(0x000000, 90); });
-  draw_skin_front(skin, canvas, x, feet_y - 32 * scale, scale);
+  draw_skin_front(skin, false, canvas, x, feet_y - 32 * scale, scale);
 }
 
 void theme_background(Canvas& canvas) {
@@ -403,11 +403,11 @@ void pack_icon(Canvas& canvas, PackIcon which) {
 
 void background(Canvas& canvas) { theme_background(canvas); }
 
-void skin_preview(Canvas& canvas, int skin_index) {
+void skin_preview(Canvas& canvas, int skin_index, bool slim) {
   // 256x512: the character 16x32 texels at 16 pixels each, on a transparent ground.
   Canvas skin(64, 64);
-  draw_skin(skin_index, skin);
-  draw_skin_front(skin, canvas, 0, 0, canvas.width() / 16);
+  draw_skin(skin_index, slim, skin);
+  draw_skin_front(skin, slim, canvas, 0, 0, canvas.width() / 16);
 }
 
 namespace {

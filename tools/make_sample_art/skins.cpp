@@ -361,22 +361,24 @@ Character character(int index) {
 
 }  // namespace
 
-void draw_skin(int index, Canvas& skin) {
+void draw_skin(int index, bool slim, Canvas& skin) {
   Character ch = character(index);
   std::uint32_t seed = 300 + std::uint32_t(index);
+  const int arm = slim ? 3 : 4;
   paint_box(skin, 0, 0, 8, 8, 8, ch.head, seed);
   paint_box(skin, 16, 16, 8, 12, 4, ch.body, seed);
-  paint_box(skin, 40, 16, 4, 12, 4, ch.arm, seed);  // right arm
-  paint_box(skin, 32, 48, 4, 12, 4, ch.arm, seed);  // left arm
+  paint_box(skin, 40, 16, arm, 12, 4, ch.arm, seed);  // right arm
+  paint_box(skin, 32, 48, arm, 12, 4, ch.arm, seed);  // left arm
   paint_box(skin, 0, 16, 4, 12, 4, ch.leg, seed);   // right leg
   paint_box(skin, 16, 48, 4, 12, 4, ch.leg, seed);  // left leg
 }
 
-void draw_skin_front(const Canvas& skin, Canvas& out, int x, int y, int scale) {
+void draw_skin_front(const Canvas& skin, bool slim, Canvas& out, int x, int y, int scale) {
+  const int arm = slim ? 3 : 4;
   out.blit_region(skin, 8, 8, 8, 8, x + 4 * scale, y, scale);                 // head
   out.blit_region(skin, 20, 20, 8, 12, x + 4 * scale, y + 8 * scale, scale);  // body
-  out.blit_region(skin, 44, 20, 4, 12, x, y + 8 * scale, scale);              // right arm
-  out.blit_region(skin, 36, 52, 4, 12, x + 12 * scale, y + 8 * scale, scale); // left arm
+  out.blit_region(skin, 44, 20, arm, 12, x + (4 - arm) * scale, y + 8 * scale, scale);  // right arm
+  out.blit_region(skin, 36, 52, arm, 12, x + 12 * scale, y + 8 * scale, scale);         // left arm
   out.blit_region(skin, 4, 20, 4, 12, x + 4 * scale, y + 20 * scale, scale);  // right leg
   out.blit_region(skin, 20, 52, 4, 12, x + 8 * scale, y + 20 * scale, scale); // left leg
 }
