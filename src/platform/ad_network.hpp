@@ -82,6 +82,10 @@ public:
     virtual std::optional<Vendor> custom_vendor(const std::string& bundle) const = 0;
 };
 
+// The placements the app shows its ads at.
+inline constexpr const char* kDefaultPlacement = "default";
+inline constexpr const char* kRewardPlacement = "rewardPlacement";
+
 // Ad types, combinable for the start.
 enum AdType : unsigned {
     kInterstitial = 1u << 0,

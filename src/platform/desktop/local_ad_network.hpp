@@ -1,8 +1,9 @@
 #pragma once
-// The ad network of the desktop device: consent manager and form, settings, start, listeners,
-// interstitials, banners (bottom, sides, view) and rewarded videos, all local and driven by
-// AdOptions. Its events are posted to the runtime's main-thread queue. Nothing on its screens
-// answers itself: the user (window buttons) or the script does, through the operations below.
+// The ad network of the desktop device: settings, start, listeners, and the roles it is made of
+// (the consent tool in local_consent, one full-screen ad slot each for interstitials and rewarded
+// videos in fullscreen_ad, the banners in local_banners), all local and driven by AdOptions. Its
+// events are posted to the runtime's main-thread queue. Nothing on its screens answers itself:
+// the user (window buttons) or the script does, through the operations below.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,38 +12,13 @@
 
 #include "platform/ad_network.hpp"
 #include "platform/desktop/ad_options.hpp"
+#include "platform/desktop/local_ad_screen.hpp"
 
 namespace engine {
 class Runtime;
 }
 
 namespace platform::desktop {
-
-// What the network has on screen, for the window to draw. Rectangles in screen pixels of
-// the system's screen resolution (`screen_width` x `screen_height`).
-struct AdRect {
-    int x = 0, y = 0, w = 0, h = 0;
-    friend bool operator==(const AdRect&, const AdRect&) = default;
-};
-
-enum class AdScreen { None, ConsentDialog, Interstitial, RewardedVideo };
-enum class BannerPlace { Hidden, Bottom, Left, Right };
-
-struct AdScreenModel {
-    AdScreen screen = AdScreen::None;  // the full-screen (modal) screen that is up
-    bool consent_as_activity = false;  // the consent form fills the screen rather than a dialog
-    ConsentZone consent_zone = ConsentZone::Unknown;
-    // Interstitial: seconds until its close button is offered. Video: seconds left to play.
-    double remaining_seconds = 0;
-    bool can_close = false;       // the close button is offered
-    bool video_finished = false;  // the rewarded video has played to its end
-    BannerPlace banner = BannerPlace::Hidden;
-    AdRect banner_rect;  // where the banner is, when not hidden
-    int banner_height = 0;
-    bool banner_view_shown = false;
-    AdRect banner_view_rect;
-    int screen_width = 1080, screen_height = 1920;
-};
 
 // One start of the network, as the app asked for it.
 struct AdStart {
@@ -100,17 +76,10 @@ public:
     const std::vector<AdStart>& starts() const;
     bool started() const;
 
-    // Rewarded videos' reward.
-    static constexpr double kRewardAmount = 1.0;
-    static constexpr const char* kRewardName = "reward";
-    // Placements the network knows.
-    static constexpr const char* kDefaultPlacement = "default";
-    static constexpr const char* kRewardPlacement = "rewardPlacement";
-
     class Impl;
 
 private:
-    std::shared_ptr<Impl> m_impl;  // shared: posted events hold it weakly
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace platform::desktop

@@ -6,8 +6,6 @@
 #include "screens/main_controller/main_controller.hpp"
 
 namespace {
-const char* const kRewardPlacement = "rewardPlacement";
-const char* const kDefaultPlacement = "default";
 const char* yes_no(bool b) { return b ? "true" : "false"; }
 }  // namespace
 
@@ -15,7 +13,7 @@ const char* yes_no(bool b) { return b ? "true" : "false"; }
 
 void MainController::showRewardedVideo() {
     auto& net = engine::runtime().ads();
-    if (net.can_show(platform::kRewardedVideo, kRewardPlacement)) net.show(platform::kRewardedVideo, kRewardPlacement);
+    if (net.can_show(platform::kRewardedVideo, platform::kRewardPlacement)) net.show(platform::kRewardedVideo, platform::kRewardPlacement);
 }
 
 void MainController::hideBanner() { engine::runtime().ads().hide(platform::kBanner); }
@@ -23,14 +21,14 @@ void MainController::hideBanner() { engine::runtime().ads().hide(platform::kBann
 void MainController::showBannerView() {
     auto& rt = engine::runtime();
     const int h = rt.system().screen_resolution().height;
-    rt.ads().show_banner_view(h - h / 10, kDefaultPlacement);
+    rt.ads().show_banner_view(h - h / 10, platform::kDefaultPlacement);
 }
 
 void MainController::hideBannerView() { engine::runtime().ads().hide(platform::kBannerView); }
 
-void MainController::showBannerLeft() { engine::runtime().ads().show(platform::kBannerLeft, kDefaultPlacement); }
+void MainController::showBannerLeft() { engine::runtime().ads().show(platform::kBannerLeft, platform::kDefaultPlacement); }
 
-void MainController::showBannerRight() { engine::runtime().ads().show(platform::kBannerRight, kDefaultPlacement); }
+void MainController::showBannerRight() { engine::runtime().ads().show(platform::kBannerRight, platform::kDefaultPlacement); }
 
 engine::Sequence MainController::cacheInter() {
     co_await engine::seconds(10);

@@ -118,14 +118,14 @@ engine::Sequence MainController::loadScene(engine::Ref<engine::Node> sc) {
 
 void MainController::showInterstitial() {
     auto* rt = engine::Runtime::current_or_null();
-    if (rt && rt->has_ads() && rt->ads().can_show(platform::kInterstitial, "default")) {
-        rt->ads().show(platform::kInterstitial, "default");
+    if (rt && rt->has_ads() && rt->ads().can_show(platform::kInterstitial, platform::kDefaultPlacement)) {
+        rt->ads().show(platform::kInterstitial, platform::kDefaultPlacement);
         return;
     }
     interIsShow = true;
 }
 
-void MainController::showBanner() { engine::runtime().ads().show(platform::kBannerBottom, "default"); }
+void MainController::showBanner() { engine::runtime().ads().show(platform::kBannerBottom, platform::kDefaultPlacement); }
 
 void MainController::LoadingFile() {
     if (LoadA) {

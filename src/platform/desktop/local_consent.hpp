@@ -1,0 +1,53 @@
+#pragma once
+// The local ad network's own consent tool: consent information per the options' zone, the forms
+// it builds, the dialog on screen and the record an answer writes (with its TC string).
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ad_network.hpp"
+#include "platform/desktop/local_ad_core.hpp"
+
+namespace platform::desktop {
+
+class LocalConsentForm;
+
+class LocalConsent : public ConsentManager {
+public:
+    explicit LocalConsent(AdCore& core) : m_core(core) {}
+
+    void request_consent_info(const std::string& app_key, ConsentInfoListener* listener) override;
+    Tristate should_show_consent_dialog() const override;
+    ConsentZone consent_zone() const override;
+    ConsentStatus consent_status() const override;
+    ConsentRecordPtr consent() const override { return m_record; }
+    std::shared_ptr<ConsentForm> build_form(ConsentFormListener* listener) override;
+    void set_custom_vendor(const Vendor& vendor) override;
+    std::optional<Vendor> custom_vendor(const std::string& bundle) const override;
+
+    // The user answers the dialog on screen: "" when done, else why not.
+    std::string answer(bool accepted);
+    // A form asks to be shown: "" when it is up, else why not.
+    std::string open_dialog(std::shared_ptr<LocalConsentForm> form, bool as_activity);
+    bool dialog_as_activity() const { return m_dialog_as_activity; }
+    void forget(const void* object);
+    AdCore& core() const { return m_core; }
+
+private:
+    void deliver_info();
+    ConsentRecordPtr answer_record(bool accepted) const;
+    std::string consent_language() const;
+
+    AdCore& m_core;
+    ListenerSlot<ConsentInfoListener> m_info_listener;
+    bool m_info_arrived = false;
+    bool m_answered = false;
+    ConsentRecordPtr m_record;
+    std::vector<Vendor> m_vendors;
+    std::vector<std::weak_ptr<LocalConsentForm>> m_forms;  // every form built, to forget listeners
+    std::shared_ptr<LocalConsentForm> m_dialog_form;       // the form on screen
+    bool m_dialog_as_activity = false;
+};
+
+}  // namespace platform::desktop
