@@ -73,50 +73,39 @@ engine::Sequence LoadFileMC_1::load() {
     });
 }
 
-void LoadFileMC_2::describe(engine::TypeBuilder<LoadFileMC_2>& t) {
-    t.field("loadingImage", &LoadFileMC_2::loadingImage)
-        .field("loadingText", &LoadFileMC_2::loadingText)
-        .field("btnText", &LoadFileMC_2::btnText)
-        .optional("Rat", &LoadFileMC_2::Rat)
-        .optional("grey", &LoadFileMC_2::grey)
-        .op("LoadingFile", &LoadFileMC_2::LoadingFile);
+namespace install {
+
+template <class Self, int Scene>
+void SceneFill<Self, Scene>::describe(engine::TypeBuilder<Self>& t) {
+    using Image = engine::Ref<engine::Image>;
+    using Text = engine::Ref<engine::Text>;
+    // Explicit member types: the members are the base's, the builder is the class's.
+    t.template field<Image>("loadingImage", &Self::loadingImage)
+        .template field<Text>("loadingText", &Self::loadingText)
+        .template field<Text>("btnText", &Self::btnText)
+        .template optional<Image>("Rat", &Self::Rat)
+        .template optional<Image>("grey", &Self::grey)
+        .op("LoadingFile", &Self::LoadingFile);
 }
 
-void LoadFileMC_2::LoadingFile() {
+template <class Self, int Scene>
+void SceneFill<Self, Scene>::LoadingFile() {
     if (A) {
-        engine::runtime().load_scene(16);
+        engine::runtime().load_scene(Scene);
         return;
     }
     start_sequence(load());
 }
 
-engine::Sequence LoadFileMC_2::load() {
-    return install::fill(loadingImage, loadingText, [this] {
+template <class Self, int Scene>
+engine::Sequence SceneFill<Self, Scene>::load() {
+    return fill(loadingImage, loadingText, [this] {
         btnText->set_text(profile::install_word(profile::current_language()));
         A = true;
     });
 }
 
-void LoadFileMC_3::describe(engine::TypeBuilder<LoadFileMC_3>& t) {
-    t.field("loadingImage", &LoadFileMC_3::loadingImage)
-        .field("loadingText", &LoadFileMC_3::loadingText)
-        .field("btnText", &LoadFileMC_3::btnText)
-        .optional("Rat", &LoadFileMC_3::Rat)
-        .optional("grey", &LoadFileMC_3::grey)
-        .op("LoadingFile", &LoadFileMC_3::LoadingFile);
-}
+template class SceneFill<LoadFileMC_2, 16>;
+template class SceneFill<LoadFileMC_3, 21>;
 
-void LoadFileMC_3::LoadingFile() {
-    if (A) {
-        engine::runtime().load_scene(21);
-        return;
-    }
-    start_sequence(load());
-}
-
-engine::Sequence LoadFileMC_3::load() {
-    return install::fill(loadingImage, loadingText, [this] {
-        btnText->set_text(profile::install_word(profile::current_language()));
-        A = true;
-    });
-}
+}  // namespace install

@@ -41,39 +41,32 @@ private:
     engine::Sequence load();
 };
 
-class LoadFileMC_2 : public engine::Component {
+namespace install {
+
+// The fill of an install button whose completed fill leads to scene `Scene` from then on. Each
+// class made from it keeps its own flag `A`. `Rat` and `grey` are unused here: optional slots.
+template <class Self, int Scene>
+class SceneFill : public engine::Component {
 public:
-    static void describe(engine::TypeBuilder<LoadFileMC_2>& t);
+    static void describe(engine::TypeBuilder<Self>& t);
     engine::Ref<engine::Image> loadingImage;
     engine::Ref<engine::Text> loadingText;
     engine::Ref<engine::Text> btnText;
-    engine::Ref<engine::Image> Rat;   // unused by this variant
-    engine::Ref<engine::Image> grey;  // unused by this variant
+    engine::Ref<engine::Image> Rat;
+    engine::Ref<engine::Image> grey;
     static inline bool A = false;
 
-    void LoadingFile();  // scene 16 once completed
+    void LoadingFile();  // scene `Scene` once completed
     static void reset_statics() { A = false; }
 
 private:
     engine::Sequence load();
 };
 
-class LoadFileMC_3 : public engine::Component {
-public:
-    static void describe(engine::TypeBuilder<LoadFileMC_3>& t);
-    engine::Ref<engine::Image> loadingImage;
-    engine::Ref<engine::Text> loadingText;
-    engine::Ref<engine::Text> btnText;
-    engine::Ref<engine::Image> Rat;   // unused by this variant
-    engine::Ref<engine::Image> grey;  // unused by this variant
-    static inline bool A = false;
+}  // namespace install
 
-    void LoadingFile();  // scene 21 once completed
-    static void reset_statics() { A = false; }
-
-private:
-    engine::Sequence load();
-};
+class LoadFileMC_2 : public install::SceneFill<LoadFileMC_2, 16> {};
+class LoadFileMC_3 : public install::SceneFill<LoadFileMC_3, 21> {};
 
 namespace install {
 
