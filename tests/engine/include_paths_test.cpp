@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/registry.hpp"
 #include "engine/scene_loader.hpp"
@@ -20,7 +23,9 @@ struct PathProbe : engine::Component {
 ENGINE_COMPONENT(PathProbe);
 
 struct Files {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "packdeck_include_paths";
+    // One folder per test process: ctest runs the tests of this file side by side.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("packdeck_include_paths_" + std::to_string(::getpid()));
     Files(const std::string& part) {
         std::filesystem::create_directories(dir / "parts");
         std::ofstream(dir / "parts" / "part.json") << part;
