@@ -39,7 +39,7 @@ const std::vector<FieldDescriptor>& profile_fields() {
         {"AboutModeSpanish2", F::Text, F::Plain, &P::AboutModeSpanish2, nullptr},
         {"AboutModePortuguese2", F::Text, F::Plain, &P::AboutModePortuguese2, nullptr},
         {"AboutModeArabic2", F::Text, F::Plain, &P::AboutModeArabic2, nullptr},
-        {"ironsourse", F::Text, F::Plain, &P::ironsourse, nullptr},
+        {"adAppKey", F::Text, F::Plain, &P::adAppKey, nullptr},
         {"privacyPolicyURL", F::Text, F::Url, &P::privacyPolicyURL, nullptr},
         {"FileName1", F::Text, F::FileName, &P::FileName1, nullptr},
         {"FileName2", F::Text, F::FileName, &P::FileName2, nullptr},

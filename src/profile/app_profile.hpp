@@ -16,7 +16,7 @@ public:
         AboutModeArabic1;
     static inline std::string AboutModeEN2, AboutModeRU2, AboutModeSpanish2, AboutModePortuguese2,
         AboutModeArabic2;
-    static inline std::string ironsourse;
+    static inline std::string adAppKey;
     static inline std::string privacyPolicyURL;
     static inline std::string FileName1, FileName2;
     static inline std::string Skin1, Skin2, Skin3, Skin4, Skin5, Skin6;

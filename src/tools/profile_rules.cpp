@@ -185,10 +185,10 @@ void check_profile_fields(const json& doc, Problems& out) {
     }
     {
         // The key itself is never printed.
-        const std::string key = value("ironsourse");
+        const std::string key = value("adAppKey");
         bool ok = key.size() == 48;
         for (char c : key) ok = ok && (std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'));
-        rule("ironsourse", ok, "must be 48 lower-case hexadecimal digits");
+        rule("adAppKey", ok, "must be 48 lower-case hexadecimal digits");
     }
     rule("privacyPolicyURL", is_https_address(value("privacyPolicyURL")),
          "must be an https address (\"https://\" and a host, no blanks)");

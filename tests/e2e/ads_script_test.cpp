@@ -142,7 +142,7 @@ namespace {
 TEST(AdScript, SampleProductNeverLogsTheAdKey) {
     testing_support::TempHome home;
     std::ifstream in(testing_support::sample_profile());
-    const std::string key = nlohmann::json::parse(in).at("ironsourse");
+    const std::string key = nlohmann::json::parse(in).at("adAppKey");
     ASSERT_FALSE(key.empty());
     const auto script = home.write("s.script", "wait 13\nconsent accept\nwait 20\nexpect panel s2\n").string();
     const auto r = testing_support::run_packdeck(home, {"--headless", "--script", script, "--ads", "consent=gdpr"});

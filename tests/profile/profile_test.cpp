@@ -50,7 +50,7 @@ TEST(Profile, RefusesMissingWrongTypedAndUnsafeFieldsNamingThem) {
 TEST(Profile, AcceptsFormsTheAppCanLiveWith) {
     auto j = testing_support::valid_profile_json();
     j["ButtonColor"] = "#12345";     // does not parse: the branding leaves its group alone
-    j["ironsourse"] = "short";       // wrong length: the product check reports it
+    j["adAppKey"] = "short";       // wrong length: the product check reports it
     j["AboutModeEN1"] = "tiny";      // out of its length
     j["privacyPolicyURL"] = "http://packdeck.example/p";
     EXPECT_NO_THROW(profile::load_profile_text(j.dump()));

@@ -32,7 +32,7 @@ inline nlohmann::json valid_profile_json() {
     text("AboutModeSpanish2", "Español dos");
     text("AboutModePortuguese2", "Português dois");
     text("AboutModeArabic2", "العربية اثنان");
-    text("ironsourse", "0123456789abcdef0123456789abcdef0123456789abcdef");
+    text("adAppKey", "0123456789abcdef0123456789abcdef0123456789abcdef");
     text("privacyPolicyURL", "https://packdeck.example/privacy");
     text("FileName1", "raiders.mcaddon");
     text("FileName2", "lantern.mcpack");

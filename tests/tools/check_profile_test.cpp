@@ -171,13 +171,13 @@ TEST(CheckProfile, TheProgramExitsCleanWithProblemsOrUnreadable) {
     EXPECT_NE(clean.output.find("pass every check"), std::string::npos) << clean.output;
 
     p.profile["TESTADS"] = true;
-    p.profile["ironsourse"] = "E7AF07C5AC78D1E1FC903F4AA9AF471AA1B9ABDEDF834C91";
+    p.profile["adAppKey"] = "E7AF07C5AC78D1E1FC903F4AA9AF471AA1B9ABDEDF834C91";
     const auto bad = p.inputs();
     auto faulty = testing_support::run_packdeck(
         p.home, {"check-profile", "--profile", bad.profile, "--assets", bad.assets, "--scenes", bad.scenes});
     EXPECT_EQ(faulty.exit_code, 1) << faulty.output;
     EXPECT_NE(faulty.output.find("TESTADS: must be false"), std::string::npos) << faulty.output;
-    EXPECT_NE(faulty.output.find("ironsourse: must be 48 lower-case hexadecimal digits"), std::string::npos);
+    EXPECT_NE(faulty.output.find("adAppKey: must be 48 lower-case hexadecimal digits"), std::string::npos);
     EXPECT_EQ(faulty.output.find("E7AF07C5"), std::string::npos) << "the ad key is never printed";
 
     for (const auto& args : std::vector<std::vector<std::string>>{

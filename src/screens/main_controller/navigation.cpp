@@ -14,7 +14,7 @@ bool g_app_key_copied = false;
 
 void copy_app_key_once() {
     if (g_app_key_copied) return;
-    MainController::appKey = AppProfile::ironsourse;
+    MainController::appKey = AppProfile::adAppKey;
     g_app_key_copied = true;
 }
 }  // namespace
