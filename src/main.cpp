@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     app.add_option("--profile", o.profile, "product profile")->capture_default_str();
     app.add_option("--assets", o.assets, "packaged assets folder")->capture_default_str();
     app.add_option("--scenes", o.scenes, "scene list")->capture_default_str();
+    app.add_option("--strings", o.strings, "the product's text table")->capture_default_str();
     app.add_option("--data-dir", o.data_dir, "persistent data folder");
     app.add_option("--gallery-dir", o.gallery_dir, "picture gallery root");
     app.add_option("--ads", o.ads, "local ad network behaviour, key=value,... (keys: consent, consent-request, form, "

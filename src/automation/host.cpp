@@ -8,6 +8,7 @@
 #include "engine/scene_loader.hpp"
 #include "platform/desktop/spawn.hpp"
 #include "profile/app_profile.hpp"
+#include "profile/strings.hpp"
 
 namespace automation {
 
@@ -22,6 +23,11 @@ Host::Host(Options options) : m_options(std::move(options)) {
         m_application_id = profile::load_profile(m_options.profile);
     } catch (const profile::ProfileError& e) {
         throw StartupError("profile " + m_options.profile + ": " + e.what());
+    }
+    try {
+        profile::set_strings(profile::StringTable::load(m_options.strings));
+    } catch (const profile::ProfileError& e) {
+        throw StartupError(m_options.strings + ": " + e.what());
     }
 
     m_log = std::make_shared<engine::MemorySink>();
@@ -45,6 +51,7 @@ Host::Host(Options options) : m_options(std::move(options)) {
     }
     m_runtime = std::make_unique<engine::Runtime>(*m_clock, engine::Services{});
     m_runtime->set_wait_for_io(m_virtual_clock != nullptr);
+    m_runtime->set_scene_preparer(profile::localise_scene);
 
     platform::desktop::SystemSettings settings;
     settings.language = m_options.lang_given ? m_options.lang : platform::desktop::language_from_environment();

@@ -12,6 +12,7 @@ struct Options {
     std::string profile = PACKDECK_DEFAULT_PROFILE;
     std::string assets = PACKDECK_DEFAULT_ASSETS;
     std::string scenes = PACKDECK_DEFAULT_SCENES;
+    std::string strings = PACKDECK_DEFAULT_STRINGS;
     std::string data_dir;
     std::string gallery_dir;
     std::string ads;

@@ -28,6 +28,7 @@ struct Settings {
     std::string profile = PACKDECK_DEFAULT_PROFILE;
     std::string assets = PACKDECK_DEFAULT_ASSETS;
     std::string scenes = PACKDECK_DEFAULT_SCENES;
+    std::string strings = PACKDECK_DEFAULT_STRINGS;
 };
 Settings g_settings;
 
@@ -148,6 +149,7 @@ int shoot_language(const std::string& lang, const fs::path& out, std::vector<Sho
     o.profile = g_settings.profile;
     o.assets = g_settings.assets;
     o.scenes = g_settings.scenes;
+    o.strings = g_settings.strings;
     o.data_dir = (temp.path / "data").string();
     o.gallery_dir = (temp.path / "gallery").string();
     o.log_file = (temp.path / "log.txt").string();
@@ -274,6 +276,7 @@ AUTOMATION_TOOL(screenshots,
                      sub.add_option("--profile", g_settings.profile, "product profile")->capture_default_str();
                      sub.add_option("--assets", g_settings.assets, "packaged assets folder")->capture_default_str();
                      sub.add_option("--scenes", g_settings.scenes, "scene list")->capture_default_str();
+                     sub.add_option("--strings", g_settings.strings, "the product's text table")->capture_default_str();
                  },
                  run_screenshots});
 

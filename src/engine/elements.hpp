@@ -24,6 +24,9 @@ public:
     void set_fill_amount(float f) { m_fill = f; mark_visual_change(); }
     bool filled() const { return m_filled; }
     void set_filled(bool f) { m_filled = f; mark_visual_change(); }
+    // A picture with a direction (a back arrow) is drawn flipped in a right-to-left layout;
+    // every other picture keeps its own orientation.
+    bool flip_in_rtl = false;
     // Corner radius in canvas units; 0 is a plain rectangle.
     float radius() const { return m_radius; }
     void set_radius(float r) { m_radius = r; mark_visual_change(); }
@@ -54,6 +57,9 @@ class Text {
 public:
     const std::string& text() const { return m_text; }
     void set_text(std::string t) { m_text = std::move(t); mark_visual_change(); }
+    // The entry of the product's text table this label shows ("" when its text is fixed).
+    const std::string& key() const { return m_key; }
+    void set_key(std::string k) { m_key = std::move(k); }
     const Color& color() const { return m_color; }
     void set_color(const Color& c) { m_color = c; mark_visual_change(); }
     int font_size() const { return m_font_size; }
@@ -68,6 +74,7 @@ public:
 
 private:
     std::string m_text;
+    std::string m_key;
     Color m_color{0, 0, 0, 1};
     int m_font_size = 48;
     Align m_align = Align::Center;

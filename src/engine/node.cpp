@@ -40,12 +40,24 @@ void Node::set_size(Vec2 s) {
     mark_visual_change();
 }
 
+void Node::set_mirrors(bool m) {
+    m_mirrors = m;
+    mark_visual_change();
+}
+
+bool Node::mirrored() const {
+    if (!m_scene || !m_scene->right_to_left()) return false;
+    for (const Node* n = this; n; n = n->m_parent)
+        if (!n->m_mirrors) return false;
+    return true;
+}
+
 Rect Node::world_rect() const {
     // Centre of this node in canvas space (y down), from the parent's centre.
     float cx, cy;
     if (m_parent) {
         const Rect pr = m_parent->world_rect();
-        cx = pr.x + pr.w / 2 + m_position.x;
+        cx = pr.x + pr.w / 2 + (mirrored() ? -m_position.x : m_position.x);
         cy = pr.y + pr.h / 2 - m_position.y;
     } else {
         cx = m_size.x / 2 + m_position.x;

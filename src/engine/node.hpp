@@ -44,6 +44,11 @@ public:
     Vec2 size() const { return m_size; }
     void set_size(Vec2 s);
     Rect world_rect() const;  // canvas rectangle
+    // In a right-to-left scene positions flip within their parents, except under a node that
+    // opted out (a row whose order means something in itself).
+    bool mirrors() const { return m_mirrors; }
+    void set_mirrors(bool m);
+    bool mirrored() const;  // laid out flipped: the scene is right to left and nothing opted out
 
     Node* parent() const { return m_parent; }
     const std::vector<std::shared_ptr<Node>>& children() const { return m_children; }
@@ -88,6 +93,7 @@ private:
 
     std::string m_name;
     bool m_active = true;
+    bool m_mirrors = true;
     Vec2 m_position;
     Vec2 m_size{100, 100};
     Node* m_parent = nullptr;

@@ -104,6 +104,7 @@ void Runtime::set_scene(std::unique_ptr<Scene> scene, int index) {
     m_scene_index = index;
     if (!m_scene) return;
     m_scene->m_runtime = this;
+    if (m_prepare_scene) m_prepare_scene(*m_scene);
     mark_visual_change();
     if (m_scene->root().active_self()) on_activated(m_scene->root());
 }

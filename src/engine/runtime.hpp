@@ -69,6 +69,9 @@ public:
     void load_scene_now(int index);  // throws SceneError
     void set_scene(std::unique_ptr<Scene> scene, int index = -1);  // activates it
     Scene* scene() const { return m_scene.get(); }
+    // Runs on every scene given to set_scene before it activates: the app writes its texts in
+    // the user's language and chooses the layout direction there.
+    void set_scene_preparer(std::function<void(Scene&)> prepare) { m_prepare_scene = std::move(prepare); }
     int scene_index() const { return m_scene_index; }
 
     // Main-thread queue. post() is safe from any thread.
@@ -136,6 +139,7 @@ private:
     std::unique_ptr<Scene> m_scene;
     int m_scene_index = -1;
     int m_pending_scene = -1;
+    std::function<void(Scene&)> m_prepare_scene;
 
     std::mutex m_queue_mutex;
     std::condition_variable m_queue_cv;

@@ -1,5 +1,7 @@
 #include "engine/scene.hpp"
 
+#include "engine/changes.hpp"
+
 namespace engine {
 
 Scene::Scene(std::shared_ptr<Node> root, std::string file)
@@ -8,6 +10,11 @@ Scene::Scene(std::shared_ptr<Node> root, std::string file)
 }
 
 Scene::~Scene() = default;
+
+void Scene::set_right_to_left(bool rtl) {
+    m_right_to_left = rtl;
+    mark_visual_change();
+}
 
 Node* Scene::find(std::string_view path) {
     const auto slash = path.find('/');

@@ -29,12 +29,16 @@ public:
     }
     std::vector<Node*> nodes();  // tree order
     Runtime* runtime() const { return m_runtime; }
+    // The horizontal layout of a right-to-left language: every node mirrors unless it opted out.
+    bool right_to_left() const { return m_right_to_left; }
+    void set_right_to_left(bool rtl);
 
 private:
     friend class Runtime;
     std::shared_ptr<Node> m_root;
     std::string m_file;
     Runtime* m_runtime = nullptr;
+    bool m_right_to_left = false;
 };
 
 }  // namespace engine

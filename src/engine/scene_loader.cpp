@@ -93,7 +93,7 @@ private:
         }
         static const std::set<std::string> keys = {"name", "active", "pos", "size", "image",
                                                    "raw_image", "text", "button", "components",
-                                                   "children"};
+                                                   "children", "mirror"};
         if (!j.contains("name") || !j["name"].is_string())
             throw SceneError(file, parent_path, "name", "missing or not a text");
         const std::string name = j["name"];
@@ -104,6 +104,7 @@ private:
         auto node = std::make_shared<Node>(name);
         try {
             if (j.contains("active")) node->set_active(j["active"].get<bool>());
+            if (j.contains("mirror")) node->set_mirrors(j["mirror"].get<bool>());
             if (j.contains("pos")) node->set_position({j["pos"].at(0).get<float>(), j["pos"].at(1).get<float>()});
             if (j.contains("size")) node->set_size({j["size"].at(0).get<float>(), j["size"].at(1).get<float>()});
         } catch (const json::exception& e) {
@@ -165,6 +166,7 @@ private:
                 else if (k == "filled") img.set_filled(v.get<bool>());
                 else if (k == "radius") img.set_radius(v.get<float>());
                 else if (k == "raycast") img.raycast = v.get<bool>();
+                else if (k == "flip_in_rtl") img.flip_in_rtl = v.get<bool>();
                 else throw SceneError(file, path, key, "unknown key");
             } catch (const json::exception& e) {
                 throw SceneError(file, path, key, e.what());
@@ -193,6 +195,7 @@ private:
             const std::string key = "text." + k;
             try {
                 if (k == "text") t.set_text(v.get<std::string>());
+                else if (k == "key") t.set_key(v.get<std::string>());
                 else if (k == "color") t.set_color(color_of(v, file, path, key));
                 else if (k == "size") t.set_font_size(v.get<int>());
                 else if (k == "wrap") t.set_wrap(v.get<bool>());

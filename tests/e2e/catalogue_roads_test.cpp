@@ -73,7 +73,7 @@ wait 2.5
 expect shown "50%"
 wait 2.7
 expect shown "100%"
-expect shown "Rate us"
+expect shown "Avalie-nos"
 tap CloseRatImage.CloseRate
 tap LoadFile.LoadingFile
 frames 2

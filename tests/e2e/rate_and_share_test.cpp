@@ -20,23 +20,23 @@ tap OpenPolicy.Click
 expect url "https://packdeck.example/blockraiders/privacy"
 tap MainController.LoadScene s7
 expect panel s7
-expect shown "Rate us"
+expect shown "قيّمنا"
 tap Stars.Market2
 tap CloseRatImage.Open
 expect url "market://details?id=com.packdeck.blockraiders"
-expect shown "Rate in the store"
+expect shown "التقييم في المتجر"
 tap starsactive.Close11
-expect not-shown "Rate in the store"
+expect not-shown "التقييم في المتجر"
 tap CloseRat.CloseRate
-expect not-shown "How many stars do we deserve?"
+expect not-shown "كم نجمة نستحق؟"
 tap MainController.Back s2
 expect panel s2
 tap MainController.LoadScene s7
 wait 1
 ad close
 expect panel s7
-expect shown "Thank you! Your stars help other players find our add-ons."
-expect not-shown "How many stars do we deserve?"
+expect shown "شكرًا لك! تساعد نجومك لاعبين آخرين في العثور على إضافاتنا."
+expect not-shown "كم نجمة نستحق؟"
 )").string();
     auto r = run_packdeck(home, {"--headless", "--script", script, "--ads", "consent=none", "--lang", "ar"});
     EXPECT_EQ(r.exit_code, 0) << r.output;

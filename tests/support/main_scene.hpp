@@ -4,6 +4,7 @@
 
 #include "engine/scene_loader.hpp"
 #include "profile/app_profile.hpp"
+#include "profile/strings.hpp"
 #include "screens/main_controller/main_controller.hpp"
 #include "support/fake_ad_network.hpp"
 #include "support/sample_profile.hpp"
@@ -22,6 +23,7 @@ struct MainScene {
 
     MainScene() : ads(t.use_fake_ads()) {
         profile::load_profile_text(valid_profile_json().dump());
+        profile::set_strings(profile::StringTable::load(std::string(PACKDECK_SOURCE_DIR) + "/product/strings.json"));
         t.rt.set_scene(engine::SceneLoader::load_file(product_scene("main.json")), 2);
         mc = t.rt.scene()->find_component<MainController>();
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/desktop/file_assets.hpp"
+#include "profile/strings.hpp"
 #include "screens/app_state.hpp"
 
 namespace testing_support {
@@ -53,6 +54,7 @@ TestRuntime::TestRuntime()
     engine::clear_log_sinks();
     engine::add_log_sink(log);
     set_ads(nullptr);
+    rt.set_scene_preparer(profile::localise_scene);
 }
 
 TestRuntime::~TestRuntime() {

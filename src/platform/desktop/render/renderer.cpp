@@ -137,21 +137,26 @@ void Renderer::draw_node(engine::Node& node) {
     const SDL_FRect box = to_pixels(node.world_rect());
     const engine::Button* button = node.button();
     const bool pressed = button && button->pressed();
+    const bool mirrored = node.mirrored();
     if (const engine::Image* img = node.image()) {
         engine::Color c = img->color();
         if (pressed) c = times(c, pressed_shade);
         SDL_FRect dst = box;
         const float fill = img->filled() ? std::clamp(img->fill_amount(), 0.0f, 1.0f) : 1.0f;
         dst.w *= fill;
+        if (mirrored) dst.x = box.x + box.w - dst.w;  // a bar fills from the reading side
         SDL_Texture* t = img->sprite().empty() ? nullptr : texture(img->sprite());
         if (t) {
             int tw = 0, th = 0;
             SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-            const SDL_Rect src{0, 0, std::max(0, static_cast<int>(std::lround(tw * fill))), th};
+            SDL_Rect src{0, 0, std::max(0, static_cast<int>(std::lround(tw * fill))), th};
+            if (mirrored) src.x = tw - src.w;
             const SDL_Color k = to_sdl(c);
             SDL_SetTextureColorMod(t, k.r, k.g, k.b);
             SDL_SetTextureAlphaMod(t, k.a);
-            if (src.w > 0 && dst.w > 0) SDL_RenderCopyF(m_renderer, t, &src, &dst);
+            const bool flip = mirrored && img->flip_in_rtl;
+            if (src.w > 0 && dst.w > 0)
+                SDL_RenderCopyExF(m_renderer, t, &src, &dst, 0, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         } else {
             fill_rect(dst, c, img->radius() * m_scale);
         }
@@ -174,6 +179,9 @@ void Renderer::draw_node(engine::Node& node) {
         style.pixel_size = std::max(1, static_cast<int>(std::lround(text->font_size() * m_scale)));
         style.bold = text->bold();
         style.align = text->align();
+        // Text starts on the reading side: left and right swap in a right-to-left layout.
+        if (mirrored && style.align == engine::Align::Left) style.align = engine::Align::Right;
+        else if (mirrored && style.align == engine::Align::Right) style.align = engine::Align::Left;
         style.wrap = text->wrap();
         style.color = to_sdl(text->color());
         m_text->draw(m_renderer, text->text(), box, style);
