@@ -12,6 +12,7 @@
 #include "automation/tools.hpp"
 #include "engine/path.hpp"
 #include "engine/scene_loader.hpp"
+#include "install/skin_pack.hpp"
 #include "profile/app_profile.hpp"
 #include "tools/product_rules.hpp"
 
@@ -135,6 +136,15 @@ CheckReport check_product(const CheckInputs& in) {
             packages.check(path.string(), where, name.ends_with(".mcpack") ? ".mcpack" : ".mcaddon", out);
         else
             check_picture(path.string(), where, a.kind == Asset::Skin, out);
+    }
+
+    // The skin pack of the profile's six skins.
+    {
+        std::vector<std::string> skins;
+        for (const char* field : {"Skin1", "Skin2", "Skin3", "Skin4", "Skin5", "Skin6"}) skins.push_back(field_text(doc, field));
+        const fs::path pack = assets / kSkinPackFileName;
+        if (!fs::exists(pack, ec)) out.push_back(std::string(kSkinPackFileName) + ": missing from the assets folder " + in.assets);
+        else packages.check_skin_pack(pack.string(), kSkinPackFileName, skins, in.assets, out);
     }
 
     // Scenes: each loads, which resolves every field, path and button binding.

@@ -2,7 +2,6 @@
 #include <zip.h>
 
 #include <cctype>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
@@ -13,8 +12,6 @@ namespace tools {
 namespace {
 
 using nlohmann::json;
-
-constexpr zip_uint64_t kMaxManifestBytes = 1 << 20;
 
 const std::set<std::string> kModuleTypes = {"resources", "data",         "client_data", "interface",
                                             "script",    "javascript",   "skin_pack",   "world_template"};
@@ -40,23 +37,6 @@ bool is_unsafe_entry(const std::string& name) {
     }
 }
 
-struct ZipCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
-};
-
-bool read_entry(zip_t* z, const std::string& name, std::string& text) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(z, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxManifestBytes)
-        return false;
-    zip_file_t* f = zip_fopen(z, name.c_str(), 0);
-    if (!f) return false;
-    text.assign(static_cast<std::size_t>(st.size), '\0');
-    const zip_int64_t n = zip_fread(f, text.data(), st.size);
-    zip_fclose(f);
-    return n == static_cast<zip_int64_t>(st.size);
-}
-
 // Reads an entry to its end, which makes libzip check its CRC.
 bool entry_intact(zip_t* z, zip_uint64_t index) {
     zip_file_t* f = zip_fopen_index(z, index, 0);
@@ -71,6 +51,53 @@ bool entry_intact(zip_t* z, zip_uint64_t index) {
 
 }  // namespace
 
+void ZipCloser::operator()(zip_t* z) const { zip_discard(z); }
+
+bool read_entry(zip_t* z, const std::string& name, std::string& text) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(z, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntryBytes)
+        return false;
+    zip_file_t* f = zip_fopen(z, name.c_str(), 0);
+    if (!f) return false;
+    text.assign(static_cast<std::size_t>(st.size), '\0');
+    const zip_int64_t n = zip_fread(f, text.data(), st.size);
+    zip_fclose(f);
+    return n == static_cast<zip_int64_t>(st.size);
+}
+
+bool open_package(const std::string& path, const std::string& where, PackageEntries& package, Problems& out) {
+    int error = 0;
+    package.zip.reset(zip_open(path.c_str(), ZIP_RDONLY, &error));
+    if (!package.zip) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, error);
+        out.push_back(where + ": not a zip archive (" + zip_error_strerror(&e) + ")");
+        zip_error_fini(&e);
+        return false;
+    }
+    zip_t* z = package.zip.get();
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* raw = zip_get_name(z, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const std::string name = raw ? raw : "";
+        if (is_unsafe_entry(name)) {
+            out.push_back(where + ": entry '" + name + "' would unpack outside its folder");
+            continue;
+        }
+        if (!name.ends_with("/") && !entry_intact(z, static_cast<zip_uint64_t>(i))) {
+            out.push_back(where + ": entry '" + name + "' is damaged (cannot be unpacked)");
+            continue;
+        }
+        package.names.insert(name);
+    }
+    if (package.names.empty()) {
+        out.push_back(where + ": the archive is empty");
+        return false;
+    }
+    return true;
+}
+
 void PackageChecker::claim_uuid(const std::string& uuid, const std::string& owner, const std::string& where,
                                 Problems& out) {
     std::string key;
@@ -79,7 +106,8 @@ void PackageChecker::claim_uuid(const std::string& uuid, const std::string& owne
     if (!fresh) out.push_back(where + ": uuid " + uuid + " is also used by " + it->second + "; every uuid must be unique");
 }
 
-void PackageChecker::check_manifest(const std::string& text, const std::string& where, Problems& out) {
+void PackageChecker::check_manifest(const std::string& text, const std::string& where, Problems& out,
+                                    bool skin_pack) {
     json m;
     try {
         m = json::parse(text);
@@ -99,7 +127,7 @@ void PackageChecker::check_manifest(const std::string& text, const std::string& 
         const json& h = m["header"];
         if (!h.contains("name") || !h["name"].is_string() || h["name"].get<std::string>().empty())
             out.push_back(where + ": header.name: must be a text that is not empty");
-        if (!h.contains("description") || !h["description"].is_string())
+        if ((!skin_pack || h.contains("description")) && (!h.contains("description") || !h["description"].is_string()))
             out.push_back(where + ": header.description: must be a text");
         if (!h.contains("uuid") || !h["uuid"].is_string() || !is_uuid(h["uuid"].get<std::string>()))
             out.push_back(where + ": header.uuid: must be a uuid (8-4-4-4-12 hexadecimal digits)");
@@ -107,7 +135,8 @@ void PackageChecker::check_manifest(const std::string& text, const std::string& 
             claim_uuid(h["uuid"].get<std::string>(), where + " header.uuid", where + ": header.uuid", out);
         if (!h.contains("version") || !is_three_integers(h["version"]))
             out.push_back(where + ": header.version: must be three integers, like [1, 0, 0]");
-        if (!h.contains("min_engine_version") || !is_three_integers(h["min_engine_version"]))
+        if ((!skin_pack || h.contains("min_engine_version")) &&
+            (!h.contains("min_engine_version") || !is_three_integers(h["min_engine_version"])))
             out.push_back(where + ": header.min_engine_version: must be three integers, like [1, 20, 0]");
     }
     if (!m.contains("modules") || !m["modules"].is_array() || m["modules"].empty()) {
@@ -136,38 +165,16 @@ void PackageChecker::check_manifest(const std::string& text, const std::string& 
 
 void PackageChecker::check(const std::string& path, const std::string& where, const std::string& kind,
                            Problems& out) {
-    int error = 0;
-    std::unique_ptr<zip_t, ZipCloser> z(zip_open(path.c_str(), ZIP_RDONLY, &error));
-    if (!z) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        out.push_back(where + ": not a zip archive (" + zip_error_strerror(&e) + ")");
-        zip_error_fini(&e);
-        return;
-    }
-    std::set<std::string> entries, pack_dirs, top_folders, top_files;
-    const zip_int64_t n = zip_get_num_entries(z.get(), 0);
-    for (zip_int64_t i = 0; i < n; ++i) {
-        const char* raw = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        const std::string name = raw ? raw : "";
-        if (is_unsafe_entry(name)) {
-            out.push_back(where + ": entry '" + name + "' would unpack outside its folder");
-            continue;
-        }
-        if (!name.ends_with("/") && !entry_intact(z.get(), static_cast<zip_uint64_t>(i))) {
-            out.push_back(where + ": entry '" + name + "' is damaged (cannot be unpacked)");
-            continue;
-        }
-        entries.insert(name);
+    PackageEntries package;
+    if (!open_package(path, where, package, out)) return;
+    const std::set<std::string>& entries = package.names;
+    std::set<std::string> pack_dirs, top_folders, top_files;
+    for (const auto& name : entries) {
         const auto slash = name.find('/');
         if (slash == std::string::npos) top_files.insert(name);
         else top_folders.insert(name.substr(0, slash + 1));
         if (name == "manifest.json" || name.ends_with("/manifest.json"))
             pack_dirs.insert(name.substr(0, name.size() - std::string("manifest.json").size()));
-    }
-    if (entries.empty()) {
-        out.push_back(where + ": the archive is empty");
-        return;
     }
 
     std::vector<std::string> packs;
@@ -206,7 +213,7 @@ void PackageChecker::check(const std::string& path, const std::string& where, co
     for (const auto& dir : packs) {
         const std::string manifest = dir + "manifest.json";
         std::string text;
-        if (!read_entry(z.get(), manifest, text)) {
+        if (!read_entry(package.zip.get(), manifest, text)) {
             out.push_back(where + ": " + manifest + ": cannot be read");
             continue;
         }

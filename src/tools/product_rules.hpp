@@ -1,6 +1,10 @@
 #pragma once
 // The pieces of the product check, one per kind of input. Each appends "WHERE: rule" lines.
+#include <zip.h>
+
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,19 +22,45 @@ bool is_uuid(std::string_view text);
 // Field forms of the profile document.
 void check_profile_fields(const nlohmann::json& profile, Problems& out);
 
-// Add-on packages. One checker per product, so a uuid is unique across all its packages.
+// A package's zip archive, opened for reading, with the names of its entries that are safe to
+// unpack and intact.
+struct ZipCloser {
+    void operator()(zip_t* z) const;
+};
+struct PackageEntries {
+    std::unique_ptr<zip_t, ZipCloser> zip;
+    std::set<std::string> names;
+};
+// Reports a file that is no zip, entries that would unpack outside their folder or are damaged,
+// and an archive left with no entry; false when there is nothing to read.
+bool open_package(const std::string& path, const std::string& where, PackageEntries& package, Problems& out);
+// A whole entry of at most kMaxEntryBytes; false when it is missing, larger or cannot be read.
+constexpr zip_uint64_t kMaxEntryBytes = 1 << 20;
+bool read_entry(zip_t* z, const std::string& name, std::string& text);
+
+// The products' packages. One checker per product, so a uuid is unique across all its packages.
 class PackageChecker {
 public:
-    // `where` names the field and file in messages; `kind` is ".mcaddon" or ".mcpack".
+    // An add-on package. `where` names the field and file in messages; `kind` is ".mcaddon" or
+    // ".mcpack".
     void check(const std::string& path, const std::string& where, const std::string& kind, Problems& out);
 
+    // The skin pack: one skin_pack module, skins.json listing exactly `skins` (the profile's file
+    // names), each as packaged in `assets`, and every name in texts/ for each language listed.
+    void check_skin_pack(const std::string& path, const std::string& where, const std::vector<std::string>& skins,
+                         const std::string& assets, Problems& out);
+
 private:
-    void check_manifest(const std::string& text, const std::string& where, Problems& out);
+    // A skin pack's manifest needs neither a description nor an engine version.
+    void check_manifest(const std::string& text, const std::string& where, Problems& out, bool skin_pack = false);
     void claim_uuid(const std::string& uuid, const std::string& owner, const std::string& where, Problems& out);
     std::map<std::string, std::string> m_uuids;  // lower-case uuid -> where it was first seen
 };
 
 // Skins and wallpapers: PNGs that decode, skins in one of the game's sizes.
 void check_picture(const std::string& path, const std::string& where, bool skin, Problems& out);
+
+// The width and height of PNG bytes that decode; false, with why, when they do not.
+bool png_size(const std::string& bytes, int& width, int& height, std::string& why);
 
 }  // namespace tools

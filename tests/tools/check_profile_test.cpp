@@ -13,11 +13,13 @@
 
 #include "engine/registry.hpp"
 #include "support/program.hpp"
+#include "support/zip_entries.hpp"
 #include "tools/check_profile.hpp"
 
 namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing_support::read_zip;
 using testing_support::TempHome;
 
 // A component of the fixture scene, so a button binding has something to resolve against.
@@ -41,6 +43,8 @@ void write_zip(const fs::path& path, const std::map<std::string, std::string>& e
     ASSERT_EQ(zip_close(z), 0);  // reads the buffers, which live until here
 }
 
+std::string png_bytes(int w, int h);
+
 void write_png(const fs::path& path, int w, int h) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     ASSERT_NE(s, nullptr);
@@ -56,6 +60,13 @@ std::string manifest(const std::string& uuid, const std::string& module_uuid, co
                             {"min_engine_version", {1, 20, 0}}}},
                 {"modules", {{{"type", type}, {"uuid", module_uuid}, {"version", {1, 0, 0}}}}}}
         .dump();
+}
+
+std::string png_bytes(int w, int h) {
+    TempHome scratch;
+    const auto path = scratch.path() / "p.png";
+    write_png(path, w, h);
+    return read(path);
 }
 
 const char* kU1 = "11111111-2222-4333-8444-555555555555";
@@ -75,6 +86,20 @@ struct Product {
 
     Product() { fs::copy(testing_support::sample_assets(), assets, fs::copy_options::recursive); }
     fs::path asset(const char* field) const { return assets / profile[field].get<std::string>(); }
+    // Rewrites one entry of the skin pack (an empty text removes it).
+    void skin_pack_entry(const std::string& name, const std::string& data) {
+        auto entries = read_zip(assets / "skin_pack.mcpack");
+        if (data.empty()) entries.erase(name);
+        else entries[name] = data;
+        write_zip(assets / "skin_pack.mcpack", entries);
+    }
+    std::string skin_pack_text(const std::string& name) { return read_zip(assets / "skin_pack.mcpack")[name]; }
+    void skins_json(const std::function<void(json&)>& change) {
+        json doc = json::parse(skin_pack_text("skins.json"));
+        change(doc);
+        skin_pack_entry("skins.json", doc.dump());
+        std::ofstream(assets / "skins.json", std::ios::binary) << doc.dump();
+    }
     tools::CheckInputs inputs() {
         tools::CheckInputs in;
         in.profile = home.write("p/profile.json", profile.dump()).string();
@@ -104,6 +129,7 @@ TEST(CheckProfile, EachFaultIsReportedNamingItsFieldOrFile) {
         std::function<void(Product&)> make;
         std::string line_start;  // the field or file the one problem line names first
         std::string rule;        // words of the rule it breaks
+        std::size_t lines = 1;   // problem lines in all
     };
     // 150 Arabic letters take 300 bytes: inside 270..350 if bytes were counted.
     std::string short_arabic;
@@ -132,10 +158,54 @@ TEST(CheckProfile, EachFaultIsReportedNamingItsFieldOrFile) {
                                               {"pack_icon.png", "png"}});
          },
          "FileName2 (glow_ores.mcpack): manifest.json: header.version:", "three integers"},
+        // The skin pack's copy of the picture is then out of step too: a second line.
         {"65x64 skin", [](Product& p) { write_png(p.asset("Skin3"), 65, 64); }, "Skin3 (skin_ninja.png):",
-         "65x64; a skin must be 64x64, 64x32 or 128x128"},
+         "65x64; a skin must be 64x64, 64x32 or 128x128", 2},
         {"missing asset", [](Product& p) { fs::remove(p.asset("Wallpaper2")); },
          "Wallpaper2 (wallpaper_night_sky.png):", "missing"},
+        {"slim geometry misspelt",
+         [](Product& p) { p.skins_json([](json& d) { d["skins"][2]["geometry"] = "geometry.humanoid.slim"; }); },
+         "skin_pack.mcpack: skins.json: skins[2].geometry:", "geometry.humanoid.customSlim"},
+        {"a 128x128 skin, which the profile takes but a skin pack does not",
+         [](Product& p) {
+             write_png(p.asset("Skin5"), 128, 128);
+             p.skin_pack_entry(p.profile["Skin5"], read(p.asset("Skin5")));
+         },
+         "skin_pack.mcpack: skin_miner.png:", "128x128; a skin in a skin pack must be 64x64 or 64x32"},
+        {"pack's picture older than the asset",
+         [](Product& p) { p.skin_pack_entry(p.profile["Skin1"], png_bytes(64, 32)); },
+         "skin_pack.mcpack: skin_raider_knight.png:", "differs from the packaged asset"},
+        {"a skin's Russian name missing",
+         [](Product& p) {
+             std::string ru = p.skin_pack_text("texts/ru_RU.lang");
+             ru.replace(ru.find("skin.BlockRaidersSkins.Ninja="), std::string("skin.BlockRaidersSkins.Ninja=").size(),
+                        "## skin.BlockRaidersSkins.Ninja=");
+             p.skin_pack_entry("texts/ru_RU.lang", ru);
+         },
+         "skin_pack.mcpack: texts/ru_RU.lang: skin.BlockRaidersSkins.Ninja:", "no name"},
+        {"a language the game does not have",
+         [](Product& p) { p.skin_pack_entry("texts/languages.json", R"(["en_US", "ru_RU", "es_ES", "es_MX", "pt_BR", "pt_PT", "ar_SA"])"); },
+         "skin_pack.mcpack: texts/languages.json:", "'ar_SA' is not one of the game's languages"},
+        {"Portuguese of Portugal left out",
+         [](Product& p) { p.skin_pack_entry("texts/languages.json", R"(["en_US", "ru_RU", "es_ES", "es_MX", "pt_BR"])"); },
+         "skin_pack.mcpack: texts/languages.json:", "lacks pt_PT"},
+        {"skin pack module with an add-on's uuid",
+         [](Product& p) {
+             json m = json::parse(p.skin_pack_text("manifest.json"));
+             m["modules"][0]["uuid"] = "4bb835f6-4e9c-4db6-bbf6-0177121581a7";  // Glow-Ores' module
+             p.skin_pack_entry("manifest.json", m.dump());
+         },
+         "skin_pack.mcpack: manifest.json: modules[0].uuid:", "also used by"},
+        {"skin pack declared as a resource pack",
+         [](Product& p) {
+             json m = json::parse(p.skin_pack_text("manifest.json"));
+             m["modules"][0]["type"] = "resources";
+             p.skin_pack_entry("manifest.json", m.dump());
+         },
+         "skin_pack.mcpack: manifest.json: modules:", "one module of type skin_pack"},
+        {"assets' skins.json out of step with the pack's",
+         [](Product& p) { std::ofstream(p.assets / "skins.json") << "{}"; }, "skins.json:", "differs from the skin pack's"},
+        {"no skin pack", [](Product& p) { fs::remove(p.assets / "skin_pack.mcpack"); }, "skin_pack.mcpack:", "missing"},
         {"binding to an unknown operation",
          [](Product& p) {
              const auto at = p.scene.find("ProductProbe.Go\"}]");
@@ -154,7 +224,7 @@ TEST(CheckProfile, EachFaultIsReportedNamingItsFieldOrFile) {
         c.make(p);
         const auto report = tools::check_product(p.inputs());
         ASSERT_TRUE(report.unreadable.empty()) << report.unreadable;
-        ASSERT_EQ(report.problems.size(), 1u) << join(report.problems);
+        ASSERT_EQ(report.problems.size(), c.lines) << join(report.problems);
         EXPECT_EQ(report.problems[0].rfind(c.line_start, 0), 0u) << report.problems[0];
         EXPECT_NE(report.problems[0].find(c.rule), std::string::npos) << report.problems[0];
     }
