@@ -106,8 +106,9 @@ double median(std::vector<double> v) {
 void BM_DeliverPackage(benchmark::State& state) {
     const Files& f = files();
     engine::VirtualClock clock;
-    engine::Runtime runtime(clock, {});
-    platform::desktop::FileAssets assets(runtime);
+    engine::MainQueue queue;
+    engine::Runtime runtime(clock, queue, {});
+    platform::desktop::FileAssets assets(queue);
     runtime.set_wait_for_io(true);  // a frame waits for the copy, then takes its completion
     for (auto _ : state) {
         state.PauseTiming();

@@ -49,9 +49,7 @@ Host::Host(Options options) : m_options(std::move(options)) {
     } else {
         m_clock = std::make_unique<engine::RealClock>(m_options.time_scale);
     }
-    m_runtime = std::make_unique<engine::Runtime>(*m_clock, engine::Services{});
-    m_runtime->set_wait_for_io(m_virtual_clock != nullptr);
-    m_runtime->set_scene_preparer(profile::localise_scene);
+    m_queue.set_wait_for_io(m_virtual_clock != nullptr);
 
     platform::desktop::SystemSettings settings;
     settings.language = m_options.lang_given ? m_options.lang : platform::desktop::language_from_environment();
@@ -65,9 +63,9 @@ Host::Host(Options options) : m_options(std::move(options)) {
     } catch (const std::exception& e) {
         throw StartupError(e.what());
     }
-    m_assets = std::make_unique<platform::desktop::FileAssets>(*m_runtime);
+    m_assets = std::make_unique<platform::desktop::FileAssets>(m_queue);
     wire_java();
-    m_ads = std::make_unique<platform::desktop::LocalAdNetwork>(*m_runtime, ad_options);
+    m_ads = std::make_unique<platform::desktop::LocalAdNetwork>(m_queue, *m_system, ad_options);
     m_gallery = std::make_unique<platform::desktop::DesktopGallery>(
         platform::desktop::gallery_root(m_options.gallery_dir));
 
@@ -77,7 +75,8 @@ Host::Host(Options options) : m_options(std::move(options)) {
     services.java = &m_java;
     services.ads = m_ads.get();
     services.gallery = m_gallery.get();
-    m_runtime->set_services(services);
+    m_runtime = std::make_unique<engine::Runtime>(*m_clock, m_queue, services);
+    m_runtime->set_scene_preparer(profile::localise_scene);
 
     std::vector<std::string> scenes;
     try {

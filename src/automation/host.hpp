@@ -83,6 +83,7 @@ private:
     std::shared_ptr<engine::LogSink> m_output_sink;
     std::unique_ptr<engine::Clock> m_clock;
     engine::VirtualClock* m_virtual_clock = nullptr;
+    engine::MainQueue m_queue;  // made first, gone last: the backends post to it
     std::unique_ptr<engine::Runtime> m_runtime;
     std::unique_ptr<platform::desktop::DesktopSystem> m_system;
     std::unique_ptr<platform::desktop::FileAssets> m_assets;

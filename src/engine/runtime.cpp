@@ -38,9 +38,11 @@ bool is_raycast_target(Node& n) {
 
 }  // namespace
 
-Runtime::Runtime(Clock& clock, Services services) : m_clock(clock), m_services(services) {
+Runtime::Runtime(Clock& clock, MainQueue& queue, Services services)
+    : m_clock(clock), m_queue(queue), m_services(services) {
     g_current = this;
     m_time = m_clock.now();
+    m_queue.set_time(m_time);
     set_log_time_source(&log_time);
 }
 
@@ -165,39 +167,8 @@ void Runtime::on_destroying(Node& subtree_root) {
 
 // ---- queue ----
 
-void Runtime::post(std::function<void()> task) {
-    {
-        std::lock_guard lock(m_queue_mutex);
-        m_queue.push_back(std::move(task));
-    }
-    m_queue_cv.notify_all();
-}
-
-void Runtime::post_after(double seconds, std::function<void()> task) {
-    m_delayed.emplace(m_time + seconds, std::move(task));
-}
-
-void Runtime::begin_io() { ++m_io; }
-
-void Runtime::end_io() {
-    {
-        std::lock_guard lock(m_queue_mutex);
-        --m_io;
-    }
-    m_queue_cv.notify_all();
-}
-
 void Runtime::drain_queue() {
-    std::vector<std::function<void()>> tasks;
-    {
-        std::lock_guard lock(m_queue_mutex);
-        tasks.swap(m_queue);
-    }
-    while (!m_delayed.empty() && m_delayed.begin()->first <= m_time + kTimeEpsilon) {
-        tasks.push_back(std::move(m_delayed.begin()->second));
-        m_delayed.erase(m_delayed.begin());
-    }
-    for (auto& t : tasks) guarded("main-thread task", t);
+    for (auto& t : m_queue.take_due()) guarded("main-thread task", t);
 }
 
 // ---- input ----
@@ -275,11 +246,9 @@ Node* Runtime::button_at(Vec2 p) const {
 // ---- frame ----
 
 void Runtime::frame() {
-    if (m_wait_for_io) {
-        std::unique_lock lock(m_queue_mutex);
-        m_queue_cv.wait(lock, [&] { return m_io.load() == 0; });
-    }
+    m_queue.wait_for_io();
     m_time = m_clock.now();
+    m_queue.set_time(m_time);
     ++m_frames;
     handle_input();
     drain_queue();
@@ -353,7 +322,7 @@ void Runtime::run_waits() {
 double Runtime::next_due_time() const {
     double t = std::numeric_limits<double>::infinity();
     if (!m_timers.empty()) t = std::min(t, m_timers.begin()->first);
-    if (!m_delayed.empty()) t = std::min(t, m_delayed.begin()->first);
+    t = std::min(t, m_queue.next_due_time());
     return t;
 }
 

@@ -1,17 +1,15 @@
 #pragma once
 // The runtime: clock, frame loop, sequences, main-thread queue, input, scenes, platform.
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/clock.hpp"
+#include "engine/main_queue.hpp"
 #include "engine/scene.hpp"
 #include "engine/sequence.hpp"
 
@@ -39,7 +37,8 @@ enum class Key { Back };
 
 class Runtime {
 public:
-    Runtime(Clock& clock, Services services);
+    // Backends are made before the runtime, on `queue`, and handed over in `services`.
+    Runtime(Clock& clock, MainQueue& queue, Services services);
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -54,8 +53,8 @@ public:
     platform::AdNetwork& ads() const;
     platform::Gallery& gallery() const;
     bool has_ads() const { return m_services.ads != nullptr; }
-    // Backends that need the runtime (to post to its queue) are made after it.
-    void set_services(Services services) { m_services = services; }
+    // Tests put another ad network in place after construction.
+    void replace_ads(platform::AdNetwork* ads) { m_services.ads = ads; }
     const Services& services() const { return m_services; }
 
     // Time of the current frame (game seconds).
@@ -74,15 +73,13 @@ public:
     void set_scene_preparer(std::function<void(Scene&)> prepare) { m_prepare_scene = std::move(prepare); }
     int scene_index() const { return m_scene_index; }
 
-    // Main-thread queue. post() is safe from any thread.
-    void post(std::function<void()> task);
+    // The main-thread queue (see MainQueue). post() is safe from any thread.
+    MainQueue& queue() const { return m_queue; }
+    void post(std::function<void()> task) { m_queue.post(std::move(task)); }
     // Runs `task` on the main thread once `seconds` of game time have passed.
-    void post_after(double seconds, std::function<void()> task);
-    // Work in flight off the main thread. With a virtual clock a frame waits for it, so
-    // headless runs are deterministic.
-    void begin_io();
-    void end_io();
-    void set_wait_for_io(bool wait) { m_wait_for_io = wait; }
+    void post_after(double seconds, std::function<void()> task) { m_queue.post_after(seconds, std::move(task)); }
+    // With a virtual clock a frame waits for work in flight, so headless runs are deterministic.
+    void set_wait_for_io(bool wait) { m_queue.set_wait_for_io(wait); }
 
     // Input, handled at the start of the next frame.
     void push_tap(Node& button_node);
@@ -131,6 +128,7 @@ private:
     void run_waits();
 
     Clock& m_clock;
+    MainQueue& m_queue;
     Services m_services;
     double m_time = 0;
     std::uint64_t m_frames = 0;
@@ -140,13 +138,6 @@ private:
     int m_scene_index = -1;
     int m_pending_scene = -1;
     std::function<void(Scene&)> m_prepare_scene;
-
-    std::mutex m_queue_mutex;
-    std::condition_variable m_queue_cv;
-    std::vector<std::function<void()>> m_queue;
-    std::atomic<int> m_io{0};
-    bool m_wait_for_io = false;
-    std::multimap<double, std::function<void()>> m_delayed;
 
     struct InputEvent {
         enum Kind { Tap, Drag, KeyEvent } kind;

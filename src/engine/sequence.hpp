@@ -7,14 +7,12 @@
 #include <memory>
 #include <utility>
 
+#include "platform/async_op.hpp"
+
 namespace engine {
 
 // Something a sequence can wait for that finishes elsewhere (e.g. a packaged-asset read).
-class AsyncOp {
-public:
-    virtual ~AsyncOp() = default;
-    virtual bool done() const = 0;
-};
+using AsyncOp = platform::AsyncOp;
 
 enum class WaitKind { None, Seconds, Until, NextFrame, Op };
 

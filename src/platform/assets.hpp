@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/sequence.hpp"
+#include "platform/async_op.hpp"
 
 namespace platform {
 
-class AssetRequest : public engine::AsyncOp {
+class AssetRequest : public AsyncOp {
 public:
     bool done() const override { return m_done; }
     bool connection_error() const { return m_connection_error; }

@@ -18,8 +18,9 @@ std::string read(const fs::path& p) { return testing_support::read_file(p); }
 struct Rig {
     testing_support::TempHome home;
     engine::VirtualClock clock;
-    engine::Runtime rt{clock, {}};
-    platform::desktop::FileAssets assets{rt};
+    engine::MainQueue queue;
+    engine::Runtime rt{clock, queue, {}};
+    platform::desktop::FileAssets assets{queue};
     Rig() { rt.set_wait_for_io(true); }
     void frame() {
         clock.advance_frame();

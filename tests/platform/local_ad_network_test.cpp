@@ -93,7 +93,7 @@ struct Fixture {
     testing_support::TestRuntime t;
     LocalAdNetwork net;
     Recorder rec;
-    explicit Fixture(const std::string& ads) : net(t.rt, parse_ad_options(ads)), rec(t.rt) { t.set_ads(&net); }
+    explicit Fixture(const std::string& ads) : net(t.queue, t.system, parse_ad_options(ads)), rec(t.rt) { t.set_ads(&net); }
 
     void start() {
         net.start("0123456789abcdef0123456789abcdef0123456789abcdef", kInterstitial | kBanner | kRewardedVideo, true);
@@ -486,7 +486,7 @@ TEST(LocalAdNetwork, EventsAfterTheNetworkIsGoneAreDropped) {
     testing_support::TestRuntime t;
     Recorder rec(t.rt);
     {
-        LocalAdNetwork net(t.rt, parse_ad_options(""));
+        LocalAdNetwork net(t.queue, t.system, parse_ad_options(""));
         net.consent_manager().request_consent_info("key", &rec);
     }
     t.advance(2);

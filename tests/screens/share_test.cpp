@@ -75,13 +75,10 @@ TEST(ShareBridge, AFailureEndsTheShareWithAnError) {
     for (const Case& c : {Case{"android.content.Intent", "ClassNotFoundException: android.content.Intent"},
                           Case{platform::kPlayerClass, "ClassNotFoundException: org.packdeck.engine.Player"}}) {
         TestRuntime u;
-        platform::desktop::DesktopJava java;
+        platform::desktop::DesktopJava& java = u.java;
         java.make_missing(c.missing);
         int started = 0;
         java.on_share = [&](const std::string&, const std::string&) { ++started; };
-        engine::Services s = u.rt.services();
-        s.java = &java;
-        u.rt.set_services(s);
         auto& r = u.load_scene_json(R"({"root": {"name": "Canvas", "children": [
             {"name": "Share", "components": [{"type": "Share"}], "button": {"on_click": [{"call": "Share.OnShareClicked"}]}}]}})");
         u.rt.push_tap(*r.find("Share"));

@@ -16,7 +16,7 @@ std::shared_ptr<platform::AssetRequest> FakeAssets::get(const std::string& locat
     auto it = files.find(location);
     const bool found = it != files.end();
     std::vector<std::uint8_t> body = found ? it->second : std::vector<std::uint8_t>{};
-    m_rt.post([weak, found, body, location] {
+    m_main_thread.post([weak, found, body, location] {
         auto req = weak.lock();
         if (!req) return;
         if (found) req->complete(body);
@@ -34,7 +34,7 @@ std::shared_ptr<platform::AssetRequest> FakeAssets::copy_to_file(const std::stri
     auto it = files.find(location);
     const bool found = it != files.end();
     std::vector<std::uint8_t> body = found ? it->second : std::vector<std::uint8_t>{};
-    m_rt.post([weak, found, body, location, target] {
+    m_main_thread.post([weak, found, body, location, target] {
         auto req = weak.lock();
         if (!req) return;
         if (!found) {
@@ -49,27 +49,18 @@ std::shared_ptr<platform::AssetRequest> FakeAssets::copy_to_file(const std::stri
 }
 
 TestRuntime::TestRuntime()
-    : clock(1.0 / 60.0), rt(clock, engine::Services{}), assets(rt), log(std::make_shared<engine::MemorySink>()) {
+    : clock(1.0 / 60.0),
+      rt(clock, queue, engine::Services{&system, &assets, &java, nullptr, &gallery}),
+      log(std::make_shared<engine::MemorySink>()) {
     app::reset_app_state();
     engine::clear_log_sinks();
     engine::add_log_sink(log);
-    set_ads(nullptr);
     rt.set_scene_preparer(profile::localise_scene);
 }
 
 TestRuntime::~TestRuntime() {
     rt.set_scene(nullptr);
     engine::clear_log_sinks();
-}
-
-void TestRuntime::set_ads(platform::AdNetwork* ads) {
-    engine::Services s;
-    s.system = &system;
-    s.assets = &assets;
-    s.java = &java;
-    s.ads = ads;
-    s.gallery = &gallery;
-    rt.set_services(s);
 }
 
 void TestRuntime::step(int frames) {

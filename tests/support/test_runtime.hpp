@@ -40,7 +40,7 @@ public:
 // In-memory packaged assets; a request completes in the next frame through the queue.
 class FakeAssets : public platform::Assets {
 public:
-    explicit FakeAssets(engine::Runtime& rt) : m_rt(rt) {}
+    explicit FakeAssets(platform::MainThread& main_thread) : m_main_thread(main_thread) {}
     std::map<std::string, std::vector<std::uint8_t>> files;  // location -> bytes
     std::vector<std::string> requested;
     std::vector<std::weak_ptr<platform::AssetRequest>> issued;
@@ -50,7 +50,7 @@ public:
                                                          const std::string& target) override;
 
 private:
-    engine::Runtime& m_rt;
+    platform::MainThread& m_main_thread;
 };
 
 class RecordingGallery : public platform::Gallery {
@@ -72,16 +72,17 @@ public:
     ~TestRuntime();
 
     engine::VirtualClock clock;
+    engine::MainQueue queue;
     FakeSystem system;
     FakeAdNetwork ad_network;  // not in use until use_fake_ads()
-    engine::Runtime rt;
-    FakeAssets assets;
+    FakeAssets assets{queue};
     platform::desktop::DesktopJava java;
     RecordingGallery gallery;
+    engine::Runtime rt;
     std::shared_ptr<engine::MemorySink> log;
 
-    // Re-points the runtime at the doubles (after replacing one, e.g. the ad network).
-    void set_ads(platform::AdNetwork* ads);
+    // Puts another ad network in place (null: none).
+    void set_ads(platform::AdNetwork* ads) { rt.replace_ads(ads); }
     // Puts the recording ad network in place (the runtime starts with no ad network).
     FakeAdNetwork& use_fake_ads() {
         set_ads(&ad_network);

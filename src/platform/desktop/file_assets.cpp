@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/runtime.hpp"
 
 namespace platform::desktop {
 namespace {
@@ -104,7 +103,7 @@ std::string atomic_write_file(const std::string& target, const void* data, std::
     return tmp.commit();
 }
 
-FileAssets::FileAssets(engine::Runtime& runtime) : m_runtime(runtime), m_thread([this] { worker(); }) {}
+FileAssets::FileAssets(MainThread& main_thread) : m_main_thread(main_thread), m_thread([this] { worker(); }) {}
 
 FileAssets::~FileAssets() {
     {
@@ -116,7 +115,7 @@ FileAssets::~FileAssets() {
 }
 
 void FileAssets::run_job(std::function<void()> job) {
-    m_runtime.begin_io();
+    m_main_thread.begin_io();
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
@@ -135,7 +134,7 @@ void FileAssets::worker() {
             m_jobs.pop_front();
         }
         job();
-        m_runtime.end_io();
+        m_main_thread.end_io();
     }
 }
 
@@ -166,7 +165,7 @@ std::shared_ptr<AssetRequest> FileAssets::get(const std::string& location) {
             body.resize(got);
         }
         if (fd >= 0) ::close(fd);
-        m_runtime.post([weak, body = std::move(body), error]() mutable {
+        m_main_thread.post([weak, body = std::move(body), error]() mutable {
             auto r = weak.lock();
             if (!r) return;  // released before it finished
             if (error.empty()) r->complete(std::move(body));
@@ -182,7 +181,7 @@ std::shared_ptr<AssetRequest> FileAssets::copy_to_file(const std::string& locati
     run_job([this, weak, location, target] {
         // A request released before it ran writes nothing.
         std::string error = weak.expired() ? "released" : atomic_copy_file(location, target);
-        m_runtime.post([weak, error] {
+        m_main_thread.post([weak, error] {
             auto r = weak.lock();
             if (!r) return;
             if (error.empty()) r->complete({});

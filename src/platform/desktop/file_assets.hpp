@@ -8,10 +8,7 @@
 #include <thread>
 
 #include "platform/assets.hpp"
-
-namespace engine {
-class Runtime;
-}
+#include "platform/main_thread.hpp"
 
 namespace platform::desktop {
 
@@ -24,7 +21,7 @@ std::string atomic_write_file(const std::string& target, const void* data, std::
 
 class FileAssets : public Assets {
 public:
-    explicit FileAssets(engine::Runtime& runtime);
+    explicit FileAssets(MainThread& main_thread);
     ~FileAssets() override;
     std::shared_ptr<AssetRequest> get(const std::string& location) override;
     std::shared_ptr<AssetRequest> copy_to_file(const std::string& location,
@@ -34,7 +31,7 @@ private:
     void run_job(std::function<void()> job);
     void worker();
 
-    engine::Runtime& m_runtime;
+    MainThread& m_main_thread;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<std::function<void()>> m_jobs;

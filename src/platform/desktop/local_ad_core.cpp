@@ -3,25 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/runtime.hpp"
 
 namespace platform::desktop {
-
-double AdCore::now() const { return m_rt.time(); }
-
-Resolution AdCore::resolution() const {
-    return m_rt.services().system ? m_rt.services().system->screen_resolution() : Resolution{};
-}
-
-std::string AdCore::system_language() const {
-    return m_rt.services().system ? m_rt.services().system->system_language() : "";
-}
 
 int AdCore::units(int n) const { return static_cast<int>(std::lround(n * resolution().width / 360.0)); }
 
 void AdCore::later(double seconds, std::function<void()> fn) {
     std::weak_ptr<char> alive = m_alive;
-    m_rt.post_after(std::max(0.0, seconds), [alive, fn = std::move(fn)] {
+    m_main_thread.post_after(std::max(0.0, seconds), [alive, fn = std::move(fn)] {
         if (alive.lock()) fn();
     });
 }

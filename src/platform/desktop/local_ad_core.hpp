@@ -1,6 +1,6 @@
 #pragma once
-// What every role of the local ad network shares: its options, the runtime's clock and main-thread
-// queue, the screen size, the one modal screen and the redraw counter; and the listener holder.
+// What every role of the local ad network shares: its options, the main thread's queue and game
+// time, the screen size, the one modal screen and the redraw counter; and the listener holder.
 //
 // Events reach the app one way: from a task of the network on the main thread, never from inside
 // the app's own call. An app call that causes an event posts it (`notify`); a load or a timer that
@@ -13,17 +13,15 @@
 
 #include "platform/desktop/ad_options.hpp"
 #include "platform/desktop/local_ad_screen.hpp"
+#include "platform/main_thread.hpp"
 #include "platform/system.hpp"
-
-namespace engine {
-class Runtime;
-}
 
 namespace platform::desktop {
 
 class AdCore {
 public:
-    AdCore(engine::Runtime& runtime, AdOptions options) : options(options), m_rt(runtime) {}
+    AdCore(MainThread& main_thread, const System& system, AdOptions options)
+        : options(options), m_main_thread(main_thread), m_system(system) {}
     AdCore(const AdCore&) = delete;
     AdCore& operator=(const AdCore&) = delete;
 
@@ -31,11 +29,11 @@ public:
     // The full-screen screen that is up; the consent dialog and both full-screen ads share it.
     AdScreen screen = AdScreen::None;
 
-    double now() const;
+    double now() const { return m_main_thread.now(); }
     void changed() { ++m_version; }
     std::uint64_t version() const { return m_version; }
-    Resolution resolution() const;
-    std::string system_language() const;
+    Resolution resolution() const { return m_system.screen_resolution(); }
+    std::string system_language() const { return m_system.system_language(); }
     // Banner sizes follow the screen's width as a phone's density would (360 units wide).
     int units(int n) const;
 
@@ -49,7 +47,8 @@ public:
     }
 
 private:
-    engine::Runtime& m_rt;
+    MainThread& m_main_thread;
+    const System& m_system;
     std::uint64_t m_version = 1;
     std::shared_ptr<char> m_alive = std::make_shared<char>();
 };

@@ -42,7 +42,7 @@ std::string type_names(unsigned types) {
 
 class LocalAdNetwork::Impl {
 public:
-    Impl(engine::Runtime& rt, AdOptions o) : core(rt, o) {}
+    Impl(MainThread& main_thread, const System& system, AdOptions o) : core(main_thread, system, o) {}
 
     // The core first: it outlives the roles, which post through it.
     AdCore core;
@@ -82,8 +82,8 @@ public:
     }
 };
 
-LocalAdNetwork::LocalAdNetwork(engine::Runtime& runtime, AdOptions options)
-    : m_impl(std::make_unique<Impl>(runtime, options)) {}
+LocalAdNetwork::LocalAdNetwork(MainThread& main_thread, const System& system, AdOptions options)
+    : m_impl(std::make_unique<Impl>(main_thread, system, options)) {}
 
 LocalAdNetwork::~LocalAdNetwork() = default;
 

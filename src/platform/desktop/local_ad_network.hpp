@@ -13,10 +13,8 @@
 #include "platform/ad_network.hpp"
 #include "platform/desktop/ad_options.hpp"
 #include "platform/desktop/local_ad_screen.hpp"
-
-namespace engine {
-class Runtime;
-}
+#include "platform/main_thread.hpp"
+#include "platform/system.hpp"
 
 namespace platform::desktop {
 
@@ -30,8 +28,8 @@ struct AdStart {
 
 class LocalAdNetwork : public AdNetwork {
 public:
-    // Reads the screen size from the runtime's system; posts to its queue.
-    LocalAdNetwork(engine::Runtime& runtime, AdOptions options);
+    // Reads the screen size and language from `system`; posts to `main_thread`.
+    LocalAdNetwork(MainThread& main_thread, const System& system, AdOptions options);
     ~LocalAdNetwork() override;
     LocalAdNetwork(const LocalAdNetwork&) = delete;
     LocalAdNetwork& operator=(const LocalAdNetwork&) = delete;

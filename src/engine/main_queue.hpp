@@ -1,0 +1,44 @@
+#pragma once
+// The main thread's queue: tasks posted from any thread, and tasks due at a game time. The runtime
+// drains it once a frame (posted tasks first, then the delayed ones due, in time order); with
+// `wait_for_io` set, a frame first waits for all work in flight.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/main_thread.hpp"
+
+namespace engine {
+
+class MainQueue : public platform::MainThread {
+public:
+    void post(std::function<void()> task) override;
+    void post_after(double seconds, std::function<void()> task) override;
+    double now() const override { return m_time; }
+    void begin_io() override { ++m_io; }
+    void end_io() override;
+
+    // ---- the runtime's side ----
+    void set_time(double time) { m_time = time; }
+    void set_wait_for_io(bool wait) { m_wait_for_io = wait; }
+    // Blocks until no work is in flight, when `wait_for_io` is set.
+    void wait_for_io();
+    // The tasks to run now: everything posted, then the delayed tasks due by `now()`.
+    std::vector<std::function<void()>> take_due();
+    // Game time of the earliest delayed task; +inf when none.
+    double next_due_time() const;
+
+private:
+    double m_time = 0;
+    std::mutex m_mutex;  // guards m_posted and the io wait
+    std::condition_variable m_cv;
+    std::vector<std::function<void()>> m_posted;
+    std::atomic<int> m_io{0};
+    bool m_wait_for_io = false;
+    std::multimap<double, std::function<void()>> m_delayed;  // by due time; main thread only
+};
+
+}  // namespace engine
