@@ -6,6 +6,7 @@
 #include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "engine/scene_loader.hpp"
 #include "install/skin_pack.hpp"
 #include "profile/app_profile.hpp"
+#include "profile/strings.hpp"
 #include "tools/product_rules.hpp"
 
 namespace tools {
@@ -60,6 +62,24 @@ void check_scene_pictures(engine::Node& node, const std::vector<fs::path>& dirs,
     if (auto* img = node.image()) check(img->sprite(), "image.sprite");
     if (auto* raw = node.raw_image()) check(raw->texture(), "raw_image.texture");
     for (const auto& child : node.children()) check_scene_pictures(*child, dirs, file, out);
+}
+
+// Every label's key is in the text table (a missing one would show the bare key).
+void check_scene_keys(engine::Scene& scene, const profile::StringTable* table, const std::string& file,
+                      Problems& out) {
+    if (!table) return;
+    for (engine::Node* n : scene.nodes())
+        if (auto* t = n->text(); t && !t->key().empty() && !table->has(t->key()))
+            out.push_back("scene " + file + ": node '" + n->path() + "': text.key '" + t->key() +
+                          "' is not in the text table");
+}
+
+// Every text in all five languages: a gap shows English to that language's users.
+void check_translations(const profile::StringTable& table, const std::string& where, Problems& out) {
+    for (const auto& [key, texts] : table.entries())
+        for (Language l : profile::kLanguages)
+            if (texts[static_cast<std::size_t>(l)].empty())
+                out.push_back(where + " " + key + ": no " + profile::language_code(l) + " translation (missing or empty)");
 }
 
 }  // namespace
@@ -147,11 +167,21 @@ CheckReport check_product(const CheckInputs& in) {
         else packages.check_skin_pack(pack.string(), kSkinPackFileName, skins, in.assets, out);
     }
 
+    std::optional<profile::StringTable> table;
+    const std::string strings_where = "strings " + fs::path(in.strings).filename().string();
+    try {
+        table = profile::StringTable::load(in.strings);
+        check_translations(*table, strings_where, out);
+    } catch (const profile::ProfileError& e) {
+        out.push_back(strings_where + ": " + e.what());
+    }
+
     // Scenes: each loads, which resolves every field, path and button binding.
     for (const auto& file : scene_files) {
         try {
             auto scene = engine::SceneLoader::load_file(file);
             check_scene_pictures(scene->root(), {assets, fs::path(in.scenes).parent_path()}, file, out);
+            check_scene_keys(*scene, table ? &*table : nullptr, file, out);
         } catch (const engine::SceneError& e) {
             out.push_back(std::string("scene ") + e.what());  // names the file, node and key
         } catch (const std::exception& e) {
@@ -180,7 +210,8 @@ int run_check_profile(const CheckInputs& inputs, std::ostream& out, std::ostream
 namespace {
 
 // The program's subcommand; its options default to the bundled sample product.
-CheckInputs g_inputs{PACKDECK_DEFAULT_PROFILE, PACKDECK_DEFAULT_ASSETS, PACKDECK_DEFAULT_SCENES};
+CheckInputs g_inputs{PACKDECK_DEFAULT_PROFILE, PACKDECK_DEFAULT_ASSETS, PACKDECK_DEFAULT_SCENES,
+                     PACKDECK_DEFAULT_STRINGS};
 
 AUTOMATION_TOOL(check_profile, automation::Tool{
     "check-profile", "check a product build: its profile, packaged assets and scenes",
@@ -188,6 +219,7 @@ AUTOMATION_TOOL(check_profile, automation::Tool{
         sub.add_option("--profile", g_inputs.profile, "product profile")->capture_default_str();
         sub.add_option("--assets", g_inputs.assets, "packaged assets folder")->capture_default_str();
         sub.add_option("--scenes", g_inputs.scenes, "scene list")->capture_default_str();
+        sub.add_option("--strings", g_inputs.strings, "the product's text table")->capture_default_str();
     },
     [] { return run_check_profile(g_inputs, std::cout, std::cerr); }});
 

@@ -9,6 +9,7 @@ namespace tools {
 
 struct CheckInputs {
     std::string profile, assets, scenes;
+    std::string strings = PACKDECK_DEFAULT_STRINGS;  // the product's text table
 };
 
 struct CheckReport {

@@ -78,10 +78,12 @@ const char* kU4 = "41111111-2222-4333-8444-555555555555";
 struct Product {
     TempHome home;
     json profile = json::parse(read(testing_support::sample_profile()));
+    json strings = json::parse(read(fs::path(PACKDECK_SOURCE_DIR) / "product/strings.json"));
     fs::path assets = home.path() / "assets";
     std::string scene = R"({"root": {"name": "Canvas", "size": [1080, 1920], "children": [
         {"name": "Logic", "components": [{"type": "ProductProbe"}]},
         {"name": "Icon", "image": {"sprite": "app_icon.png"}},
+        {"name": "Title", "text": {"key": "menu.skins"}},
         {"name": "Go", "image": {"color": "#0F1E31"}, "button": {"on_click": [{"call": "ProductProbe.Go"}]}}]}})";
 
     Product() { fs::copy(testing_support::sample_assets(), assets, fs::copy_options::recursive); }
@@ -106,6 +108,7 @@ struct Product {
         home.write("p/scene.json", scene);
         in.scenes = home.write("p/scenes.json", R"({"scenes": ["scene.json"]})").string();
         in.assets = assets.string();
+        in.strings = home.write("p/strings.json", strings.dump()).string();
         return in;
     }
 };
@@ -217,6 +220,14 @@ TEST(CheckProfile, EachFaultIsReportedNamingItsFieldOrFile) {
              fs::remove(p.assets / "app_icon.png");
          },
          "scene ", "node 'Canvas/Icon': image.sprite 'app_icon.png' is not among the packaged assets"},
+        {"removed translation", [](Product& p) { p.strings["menu.skins"].erase("ru"); },
+         "strings strings.json menu.skins:", "no ru translation"},
+        {"empty translation", [](Product& p) { p.strings["common.back"]["ar"] = ""; },
+         "strings strings.json common.back:", "no ar translation"},
+        {"scene key the table lacks", [](Product& p) { p.strings.erase("menu.skins"); },
+         "scene ", "node 'Canvas/Title': text.key 'menu.skins' is not in the text table"},
+        {"translation in a sixth language", [](Product& p) { p.strings["menu.skins"]["fr"] = "Peaux"; },
+         "strings strings.json:", "strings.menu.skins.fr: not one of en, ru, es, pt, ar"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
