@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "automation/device_texts.hpp"
 #include "automation/host.hpp"
 #include "automation/script.hpp"
 #include "engine/log.hpp"
 #include "platform/desktop/render/offscreen.hpp"
+#include "profile/language.hpp"
 
 namespace automation {
 namespace render = platform::desktop::render;
@@ -109,8 +111,11 @@ std::function<void()> answer(std::string (platform::desktop::LocalAdNetwork::*op
 
 std::string whole_seconds(double s) { return std::to_string(static_cast<long>(std::ceil(std::max(0.0, s)))); }
 
+Language device_language(Host& host) { return profile::language_from_tag(host.system().system_language()); }
+
 void consent_screen(Host& host, const platform::desktop::AdScreenModel& m, render::Overlay& o) {
     using Net = platform::desktop::LocalAdNetwork;
+    const Language l = device_language(host);
     const bool ccpa = m.consent_zone == platform::ConsentZone::Ccpa;
     engine::Rect card{70, 520, 940, 880};
     if (m.consent_as_activity) {
@@ -121,32 +126,32 @@ void consent_screen(Host& host, const platform::desktop::AdScreenModel& m, rende
         o.items.push_back(box(card, white, 36));
     }
     const float top = m.consent_as_activity ? 420 : card.y;
-    o.items.push_back(label({card.x + 60, top + 60, card.w - 120, 90}, ccpa ? "Your privacy choices" : "Your privacy",
+    o.items.push_back(label({card.x + 60, top + 60, card.w - 120, 90}, device_text(ccpa ? DeviceText::PrivacyChoicesTitle : DeviceText::PrivacyTitle, l),
                             56, ink, true));
     auto body = label({card.x + 60, top + 170, card.w - 120, 360},
-                      ccpa ? "We and our partners may share information about your use of this app to show you "
-                             "ads that fit you. You can opt out of this sharing."
-                           : "We and our partners use data from this device to show you personalised ads and to "
-                             "measure them. You can accept, or reject and still see ads that are not personalised.",
+                      device_text(ccpa ? DeviceText::PrivacyChoicesBody : DeviceText::PrivacyBody, l),
                       36, ink);
     o.items.push_back(body);
     const float by = top + 580;
-    o.items.push_back(button({card.x + 60, by, card.w - 120, 110}, "Accept", accent, white, answer(&Net::accept_consent, host)));
-    o.items.push_back(button({card.x + 60, by + 140, card.w - 120, 110}, ccpa ? "Do not share" : "Reject", quiet, ink,
+    o.items.push_back(button({card.x + 60, by, card.w - 120, 110}, device_text(DeviceText::Accept, l), accent, white, answer(&Net::accept_consent, host)));
+    o.items.push_back(button({card.x + 60, by + 140, card.w - 120, 110}, device_text(ccpa ? DeviceText::DoNotShare : DeviceText::Reject, l), quiet, ink,
                              answer(&Net::reject_consent, host)));
 }
 
 void full_screen_ad(Host& host, const platform::desktop::AdScreenModel& m, render::Overlay& o) {
     using Net = platform::desktop::LocalAdNetwork;
     const bool video = m.screen == AdScreen::RewardedVideo;
+    const Language l = device_language(host);
     o.items.push_back(box({0, 0, 1080, 1920}, video ? engine::Color{0.04f, 0.04f, 0.06f, 1} : engine::Color{0.93f, 0.95f, 0.98f, 1}));
     const engine::Color fg = video ? white : ink;
-    o.items.push_back(label({90, 40, 600, 80}, video ? "Rewarded video" : "Advertisement", 36, fg));
+    o.items.push_back(label({90, 40, 600, 80}, device_text(video ? DeviceText::RewardedVideo : DeviceText::Advertisement, l), 36, fg));
     o.items.push_back(box({140, 620, 800, 560}, video ? engine::Color{0.16f, 0.33f, 0.62f, 1} : engine::Color{0.98f, 0.72f, 0.20f, 1}, 40));
-    o.items.push_back(label({140, 780, 800, 120}, video ? "Test video" : "Test ad", 80, white, true));
+    o.items.push_back(label({140, 780, 800, 120}, device_text(video ? DeviceText::TestVideo : DeviceText::TestAd, l), 80, white, true));
     if (video) {
         o.items.push_back(label({140, 920, 800, 80},
-                                m.video_finished ? "Reward earned" : whole_seconds(m.remaining_seconds) + " s left", 44,
+                                m.video_finished ? device_text(DeviceText::RewardEarned, l)
+                                                 : device_text_n(DeviceText::SecondsLeft, l, whole_seconds(m.remaining_seconds)),
+                                44,
                                 white));
         // How much of the video has played.
         const double total = host.ad_network().options().video_seconds;
@@ -155,10 +160,10 @@ void full_screen_ad(Host& host, const platform::desktop::AdScreenModel& m, rende
         o.items.push_back(box({0, 1880, 1080 * played, 12}, {1, 1, 1, 0.9f}));
     }
     if (m.can_close)
-        o.items.push_back(button({800, 30, 240, 100}, "Close", video ? engine::Color{1, 1, 1, 0.2f} : quiet, fg,
+        o.items.push_back(button({800, 30, 240, 100}, device_text(DeviceText::Close, l), video ? engine::Color{1, 1, 1, 0.2f} : quiet, fg,
                                  answer(&Net::close_ad, host)));
     else
-        o.items.push_back(label({760, 30, 280, 100}, "Close in " + whole_seconds(m.remaining_seconds), 34, fg));
+        o.items.push_back(label({760, 30, 280, 100}, device_text_n(DeviceText::CloseIn, l, whole_seconds(m.remaining_seconds)), 34, fg));
 }
 
 engine::Rect to_canvas(const platform::desktop::AdRect& r, const platform::desktop::AdScreenModel& m) {
@@ -167,10 +172,10 @@ engine::Rect to_canvas(const platform::desktop::AdRect& r, const platform::deskt
     return {r.x * sx, r.y * sy, r.w * sx, r.h * sy};
 }
 
-void banner(engine::Rect r, render::Overlay& o) {
+void banner(engine::Rect r, Language l, render::Overlay& o) {
     o.items.push_back(box(r, banner_fill));
     const bool tall = r.h > r.w;
-    auto tag = label(r, tall ? "Ad" : "Ad  \u00b7  Test banner", tall ? 30 : 34, white);
+    auto tag = label(r, device_text(tall ? DeviceText::BannerTag : DeviceText::TestBanner, l), tall ? 30 : 34, white);
     o.items.push_back(tag);
 }
 
@@ -180,13 +185,17 @@ std::vector<render::Overlay> device_overlays(Host& host) {
     std::vector<render::Overlay> out;
     const auto m = host.ad_network().screen_model();
     render::Overlay banners;
-    if (m.banner != BannerPlace::Hidden) banner(to_canvas(m.banner_rect, m), banners);
-    if (m.banner_view_shown) banner(to_canvas(m.banner_view_rect, m), banners);
+    const Language l = device_language(host);
+    if (m.banner != BannerPlace::Hidden) banner(to_canvas(m.banner_rect, m), l, banners);
+    if (m.banner_view_shown) banner(to_canvas(m.banner_view_rect, m), l, banners);
     out.push_back(std::move(banners));
     render::Overlay screen;
     screen.modal = m.screen != AdScreen::None;
     if (m.screen == AdScreen::ConsentDialog) consent_screen(host, m, screen);
     else if (m.screen == AdScreen::Interstitial || m.screen == AdScreen::RewardedVideo) full_screen_ad(host, m, screen);
+    // The network's screens follow the reading direction too: the close button on the left.
+    if (l == Language::Arabic)
+        for (auto& item : screen.items) item.rect.x = 1080 - item.rect.x - item.rect.w;
     out.push_back(std::move(screen));
     render::Overlay notice;
     if (const std::string text = host.notice(); !text.empty()) {

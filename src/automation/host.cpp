@@ -1,5 +1,7 @@
 #include "automation/host.hpp"
 
+#include "automation/device_texts.hpp"
+
 #include <SDL.h>
 
 #include "engine/changes.hpp"
@@ -113,7 +115,8 @@ void Host::wire_java() {
         engine::log_info(title + ": " + text);
         if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) != 0)
             engine::log_info(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
-        m_notice = {title + ": link copied to the clipboard", m_runtime->time() + kNoticeSeconds};
+        const Language language = profile::language_from_tag(m_system->system_language());
+        m_notice = {title + ": " + device_text(DeviceText::LinkCopied, language), m_runtime->time() + kNoticeSeconds};
         engine::mark_visual_change();
     };
 }

@@ -12,8 +12,11 @@ namespace {
 using platform::desktop::render::Overlay;
 using platform::desktop::render::OverlayItem;
 
-std::unique_ptr<automation::Host> start(const testing_support::TempHome& home, const std::string& ads) {
+std::unique_ptr<automation::Host> start(const testing_support::TempHome& home, const std::string& ads,
+                                        const std::string& lang = "en") {
     automation::Options o;
+    o.lang = lang;
+    o.lang_given = true;
     o.headless = true;
     o.script = "screens";
     o.data_dir = (home.path() / "data").string();
@@ -81,6 +84,37 @@ TEST(AdScreens, ClosingAnInterstitialWithItsButton) {
     close->on_tap();
     ASSERT_EQ(automation::run_script_text(*host, "wait 1\nexpect panel s6\n", "after").exit_code, 0);
     EXPECT_FALSE(host->app_covered());
+}
+
+TEST(AdScreens, TheNetworksScreensSpeakTheDevicesLanguageAndReadFromItsSide) {
+    const struct {
+        const char* lang;
+        const char* accept;
+        const char* close;
+        bool close_on_left;
+    } cases[] = {{"ru-RU", "Принять", "Закрыть", false},  {"es-MX", "Aceptar", "Cerrar", false},
+                 {"pt-BR", "Aceitar", "Fechar", false},   {"ar-EG", "قبول", "إغلاق", true},
+                 {"de-DE", "Accept", "Close", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        testing_support::TempHome home;
+        auto host = start(home, "consent=gdpr,interstitial-seconds=0", c.lang);
+        ASSERT_EQ(automation::run_script_text(*host, "wait 13\n", "consent").exit_code, 0);
+        const auto dialog = automation::device_overlays(*host);
+        const OverlayItem* accept = button(dialog, c.accept);
+        ASSERT_NE(accept, nullptr);
+        accept->on_tap();
+        ASSERT_EQ(automation::run_script_text(*host,
+                                              "wait 30\ntap MainController.LoadScene s3\nwait 1\n"
+                                              "tap MainController.LoadScene s6\nwait 1\n",
+                                              "menu")
+                      .exit_code,
+                  0);
+        const auto ad = automation::device_overlays(*host);
+        const OverlayItem* close = button(ad, c.close);
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->rect.x + close->rect.w / 2 < 540, c.close_on_left);
+    }
 }
 
 }  // namespace
