@@ -30,6 +30,9 @@ public:
     // Corner radius in canvas units; 0 is a plain rectangle.
     float radius() const { return m_radius; }
     void set_radius(float r) { m_radius = r; mark_visual_change(); }
+    // The picture keeps its proportions: as large as fits inside the box, centred.
+    bool keep_aspect() const { return m_keep_aspect; }
+    void set_keep_aspect(bool k) { m_keep_aspect = k; mark_visual_change(); }
     bool raycast = true;
 
 private:
@@ -38,6 +41,7 @@ private:
     float m_fill = 1.0f;
     bool m_filled = false;
     float m_radius = 0.0f;
+    bool m_keep_aspect = false;
 };
 
 class RawImage {

@@ -165,6 +165,7 @@ private:
                 else if (k == "fill") img.set_fill_amount(v.get<float>());
                 else if (k == "filled") img.set_filled(v.get<bool>());
                 else if (k == "radius") img.set_radius(v.get<float>());
+                else if (k == "keep_aspect") img.set_keep_aspect(v.get<bool>());
                 else if (k == "raycast") img.raycast = v.get<bool>();
                 else if (k == "flip_in_rtl") img.flip_in_rtl = v.get<bool>();
                 else throw SceneError(file, path, key, "unknown key");

@@ -121,6 +121,53 @@ TEST_F(ScreenProbe, ArabicDescriptionIsDrawnAsAParagraphInItsBox) {
     EXPECT_GT(left_margin, right_margin);
 }
 
+// Where drawing with the node differs from drawing without it: what the node puts on screen.
+engine::Rect drawn_by(Offscreen& off, automation::Host& h, engine::Node& node) {
+    auto draw = [&] {
+        off.draw(h.runtime().scene(), automation::pointers(automation::device_overlays(h)));
+        std::vector<SDL_Color> px;
+        for (int y = 0; y < off.height(); ++y)
+            for (int x = 0; x < off.width(); ++x) px.push_back(off.pixel(x, y));
+        return px;
+    };
+    const auto with = draw();
+    node.set_active(false);
+    const auto without = draw();
+    node.set_active(true);
+    int min_x = 1 << 30, min_y = 1 << 30, max_x = -1, max_y = -1;
+    for (int y = 0; y < off.height(); ++y)
+        for (int x = 0; x < off.width(); ++x) {
+            const SDL_Color a = with[y * off.width() + x], b = without[y * off.width() + x];
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 24) continue;
+            min_x = std::min(min_x, x), max_x = std::max(max_x, x);
+            min_y = std::min(min_y, y), max_y = std::max(max_y, y);
+        }
+    if (max_x < 0) return {};
+    return {float(min_x), float(min_y), float(max_x - min_x + 1), float(max_y - min_y + 1)};
+}
+
+TEST_F(ScreenProbe, SkinPicturesStandTwiceAsTallAsWide) {
+    auto& h = start("en");
+    if (!off) off = std::make_unique<Offscreen>(1080, 1920, h.image_dirs());
+    struct Case {
+        std::string panel, picture;
+    };
+    std::vector<Case> cases;
+    for (int i = 1; i <= 6; ++i) cases.push_back({"Canvas/s4", "Canvas/s4/Skin" + std::to_string(i) + "/Picture"});
+    for (int i = 9; i <= 14; ++i) cases.push_back({"Canvas/s" + std::to_string(i), "Canvas/s" + std::to_string(i) + "/Picture"});
+    for (const Case& c : cases) {
+        ASSERT_EQ(automation::run_script_text(h, "call MainController.Back " + c.panel + "\nwait 1\n", "open").exit_code, 0);
+        engine::Node* picture = h.runtime().scene()->find(c.picture);
+        ASSERT_NE(picture, nullptr) << c.picture;
+        const engine::Rect r = drawn_by(*off, h, *picture);
+        ASSERT_GT(r.h, 100) << c.picture;
+        EXPECT_NEAR(r.h / r.w, 2.0, 0.08) << c.picture << " drawn " << r.w << "x" << r.h;
+        // Centred in its box.
+        const engine::Rect box = picture->world_rect();
+        EXPECT_NEAR(r.x + r.w / 2, box.x + box.w / 2, 4) << c.picture;
+    }
+}
+
 TEST_F(ScreenProbe, ToastShowsFromOneToThreeSeconds) {
     auto& h = start("en");
     const engine::Rect r = h.runtime().scene()->find("Canvas/Toast")->world_rect();

@@ -46,6 +46,13 @@ protected:
         SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 255));
         IMG_SavePNG(s, (dir / "white.png").c_str());
         SDL_FreeSurface(s);
+        // Twice as tall as wide, red above and blue below, like a skin preview.
+        s = SDL_CreateRGBSurfaceWithFormat(0, 8, 16, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Rect top{0, 0, 8, 8}, bottom{0, 8, 8, 8};
+        SDL_FillRect(s, &top, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+        SDL_FillRect(s, &bottom, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+        IMG_SavePNG(s, (dir / "tall.png").c_str());
+        SDL_FreeSurface(s);
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -78,6 +85,25 @@ TEST_F(RendererTest, ImagesInColourTintFillAndOrder) {
     EXPECT_TRUE(near(o.pixel(540, 960), 0xFD, 0xD8, 0x35));  // later siblings draw on top
     EXPECT_TRUE(near(o.pixel(420, 960), 0, 0, 0));
     EXPECT_TRUE(near(o.pixel(540, 1560), 255, 255, 255));  // an inactive node is not drawn
+}
+
+TEST_F(RendererTest, KeptProportionsFitInsideTheBoxCentred) {
+    // A 1:2 picture in a 400x400 box at the centre: 200 wide, the full 400 tall.
+    auto& o = draw(R"(
+      {"name": "Kept", "pos": [-270, 0], "size": [400, 400], "image": {"sprite": "tall", "keep_aspect": true}},
+      {"name": "Squashed", "pos": [270, 0], "size": [400, 400], "image": {"sprite": "tall"}},
+      {"name": "Wide", "pos": [0, -600], "size": [400, 100], "image": {"sprite": "tall", "keep_aspect": true}})");
+    const int kept = 540 - 270, squashed = 540 + 270;
+    EXPECT_TRUE(near(o.pixel(kept, 770), 255, 0, 0));       // top quarter of the box: the red half
+    EXPECT_TRUE(near(o.pixel(kept, 1150), 0, 0, 255));      // bottom quarter: the blue half
+    EXPECT_TRUE(near(o.pixel(kept - 98, 900), 255, 0, 0));  // just inside the picture's edge
+    EXPECT_TRUE(near(o.pixel(kept - 103, 900), 255, 255, 255));  // beside it, the box stays empty
+    EXPECT_TRUE(near(o.pixel(kept + 103, 900), 255, 255, 255));
+    EXPECT_TRUE(near(o.pixel(squashed - 190, 900), 255, 0, 0));  // without it: stretched edge to edge
+    // A box wider than the picture: 50 wide, the full 100 tall, centred.
+    EXPECT_TRUE(near(o.pixel(540, 1515), 255, 0, 0));
+    EXPECT_TRUE(near(o.pixel(540, 1605), 0, 0, 255));
+    EXPECT_TRUE(near(o.pixel(540 - 30, 1560), 255, 255, 255));
 }
 
 TEST_F(RendererTest, PressedButtonDrawsDarker) {

@@ -35,6 +35,14 @@ bool safe_relative(const std::string& name) {
     return true;
 }
 
+// The largest rectangle of a picture's proportions inside `box`, centred in it.
+SDL_FRect fit_inside(const SDL_FRect& box, int width, int height) {
+    if (width <= 0 || height <= 0 || box.w <= 0 || box.h <= 0) return box;
+    const float k = std::min(box.w / static_cast<float>(width), box.h / static_cast<float>(height));
+    const float w = static_cast<float>(width) * k, h = static_cast<float>(height) * k;
+    return {box.x + (box.w - w) / 2, box.y + (box.h - h) / 2, w, h};
+}
+
 // How much darker a pressed button draws.
 constexpr float pressed_shade = 0.78f;
 
@@ -143,12 +151,14 @@ void Renderer::draw_node(engine::Node& node) {
         if (pressed) c = times(c, pressed_shade);
         SDL_FRect dst = box;
         const float fill = img->filled() ? std::clamp(img->fill_amount(), 0.0f, 1.0f) : 1.0f;
-        dst.w *= fill;
-        if (mirrored) dst.x = box.x + box.w - dst.w;  // a bar fills from the reading side
         SDL_Texture* t = img->sprite().empty() ? nullptr : texture(img->sprite());
+        int tw = 0, th = 0;
+        if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        if (t && img->keep_aspect()) dst = fit_inside(box, tw, th);
+        const SDL_FRect whole = dst;
+        dst.w *= fill;
+        if (mirrored) dst.x = whole.x + whole.w - dst.w;  // a bar fills from the reading side
         if (t) {
-            int tw = 0, th = 0;
-            SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
             SDL_Rect src{0, 0, std::max(0, static_cast<int>(std::lround(tw * fill))), th};
             if (mirrored) src.x = tw - src.w;
             const SDL_Color k = to_sdl(c);
