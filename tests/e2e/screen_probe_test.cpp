@@ -122,7 +122,23 @@ TEST_F(ScreenProbe, ArabicDescriptionIsDrawnAsAParagraphInItsBox) {
 }
 
 // Where drawing with the node differs from drawing without it: what the node puts on screen.
-engine::Rect drawn_by(Offscreen& off, automation::Host& h, engine::Node& node) {
+struct Drawn {
+    int width = 0;
+    std::vector<bool> mask;
+    engine::Rect box;  // around every differing pixel
+    // Left-most to right-most differing pixel in row y.
+    int row_span(int y) const {
+        int lo = -1, hi = -1;
+        for (int x = 0; x < width; ++x)
+            if (mask[static_cast<std::size_t>(y * width + x)]) {
+                if (lo < 0) lo = x;
+                hi = x;
+            }
+        return lo < 0 ? 0 : hi - lo + 1;
+    }
+};
+
+Drawn drawn_by(Offscreen& off, automation::Host& h, engine::Node& node) {
     auto draw = [&] {
         off.draw(h.runtime().scene(), automation::pointers(automation::device_overlays(h)));
         std::vector<SDL_Color> px;
@@ -134,19 +150,24 @@ engine::Rect drawn_by(Offscreen& off, automation::Host& h, engine::Node& node) {
     node.set_active(false);
     const auto without = draw();
     node.set_active(true);
+    Drawn d;
+    d.width = off.width();
+    d.mask.resize(with.size());
     int min_x = 1 << 30, min_y = 1 << 30, max_x = -1, max_y = -1;
     for (int y = 0; y < off.height(); ++y)
         for (int x = 0; x < off.width(); ++x) {
-            const SDL_Color a = with[y * off.width() + x], b = without[y * off.width() + x];
+            const std::size_t i = static_cast<std::size_t>(y * off.width() + x);
+            const SDL_Color a = with[i], b = without[i];
             if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 24) continue;
+            d.mask[i] = true;
             min_x = std::min(min_x, x), max_x = std::max(max_x, x);
             min_y = std::min(min_y, y), max_y = std::max(max_y, y);
         }
-    if (max_x < 0) return {};
-    return {float(min_x), float(min_y), float(max_x - min_x + 1), float(max_y - min_y + 1)};
+    if (max_x >= 0) d.box = {float(min_x), float(min_y), float(max_x - min_x + 1), float(max_y - min_y + 1)};
+    return d;
 }
 
-TEST_F(ScreenProbe, SkinPicturesStandTwiceAsTallAsWide) {
+TEST_F(ScreenProbe, SkinPicturesShowTheFigureAtItsTrueShape) {
     auto& h = start("en");
     if (!off) off = std::make_unique<Offscreen>(1080, 1920, h.image_dirs());
     struct Case {
@@ -159,12 +180,13 @@ TEST_F(ScreenProbe, SkinPicturesStandTwiceAsTallAsWide) {
         ASSERT_EQ(automation::run_script_text(h, "call MainController.Back " + c.panel + "\nwait 1\n", "open").exit_code, 0);
         engine::Node* picture = h.runtime().scene()->find(c.picture);
         ASSERT_NE(picture, nullptr) << c.picture;
-        const engine::Rect r = drawn_by(*off, h, *picture);
-        ASSERT_GT(r.h, 100) << c.picture;
-        EXPECT_NEAR(r.h / r.w, 2.0, 0.08) << c.picture << " drawn " << r.w << "x" << r.h;
-        // Centred in its box.
+        const Drawn d = drawn_by(*off, h, *picture);
         const engine::Rect box = picture->world_rect();
-        EXPECT_NEAR(r.x + r.w / 2, box.x + box.w / 2, 4) << c.picture;
+        // The figure is 32 skin pixels tall and its head 8 by 8: a square head a quarter of its height.
+        ASSERT_GT(d.box.h, box.h * 0.9f) << c.picture;
+        const float head = static_cast<float>(d.row_span(static_cast<int>(d.box.y + d.box.h / 16)));
+        EXPECT_NEAR(head / (d.box.h / 4), 1.0, 0.06) << c.picture << ": head " << head << " wide, figure " << d.box.h << " tall";
+        EXPECT_NEAR(d.box.x + d.box.w / 2, box.x + box.w / 2, 4) << c.picture;  // centred in its box
     }
 }
 
