@@ -181,11 +181,11 @@ TEST(CheckProfile, EachFaultIsReportedNamingItsFieldOrFile) {
         {"a skin's Russian name missing",
          [](Product& p) {
              std::string ru = p.skin_pack_text("texts/ru_RU.lang");
-             ru.replace(ru.find("skin.BlockRaidersSkins.Ninja="), std::string("skin.BlockRaidersSkins.Ninja=").size(),
-                        "## skin.BlockRaidersSkins.Ninja=");
+             ru.replace(ru.find("skin.BlockRaidersSkins.ninja="), std::string("skin.BlockRaidersSkins.ninja=").size(),
+                        "## skin.BlockRaidersSkins.ninja=");
              p.skin_pack_entry("texts/ru_RU.lang", ru);
          },
-         "skin_pack.mcpack: texts/ru_RU.lang: skin.BlockRaidersSkins.Ninja:", "no name"},
+         "skin_pack.mcpack: texts/ru_RU.lang: skin.BlockRaidersSkins.ninja:", "no name"},
         {"a language the game does not have",
          [](Product& p) { p.skin_pack_entry("texts/languages.json", R"(["en_US", "ru_RU", "es_ES", "es_MX", "pt_BR", "pt_PT", "ar_SA"])"); },
          "skin_pack.mcpack: texts/languages.json:", "'ar_SA' is not one of the game's languages"},

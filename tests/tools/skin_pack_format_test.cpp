@@ -177,9 +177,14 @@ TEST(SkinPackFormat, TheBuiltPackIsAManifestSkinsAndTextsInTheGamesFormats) {
         }
         EXPECT_EQ(keys, wanted_keys) << file;
     }
-    EXPECT_EQ(names["en_US"]["skin." + pack + ".RaiderKnight"], "Raider Knight");
-    EXPECT_EQ(names["ru_RU"]["skin." + pack + ".RaiderKnight"], "Рыцарь-рейдер");
-    EXPECT_NE(names["pt_BR"]["skinpack." + pack], names["en_US"]["skinpack." + pack]);
+    // The names are the app's own, from its text table.
+    const json strings = json::parse(testing_support::read_file(fs::path(PACKDECK_SOURCE_DIR) / "product/strings.json"));
+    for (const auto& [code, lang] : std::map<std::string, std::string>{
+             {"en_US", "en"}, {"ru_RU", "ru"}, {"es_ES", "es"}, {"es_MX", "es"}, {"pt_BR", "pt"}, {"pt_PT", "pt"}}) {
+        EXPECT_EQ(names[code]["skinpack." + pack], strings["skin_pack.name"][lang]) << code;
+        for (const auto& k : skin_keys) EXPECT_EQ(names[code]["skin." + pack + "." + k], strings["skin." + k][lang]) << code;
+    }
+    EXPECT_EQ(names["ru_RU"]["skin." + pack + ".ninja"], "Ниндзя");
 
     // Nothing else rides along.
     std::set<std::string> names_in_zip;
