@@ -1,39 +1,14 @@
 #include "install/down.hpp"
 
 #include <filesystem>
-#include <functional>
 
 #include "engine/log.hpp"
-#include "engine/path.hpp"
 #include "engine/runtime.hpp"
-#include "platform/assets.hpp"
-#include "platform/system.hpp"
+#include "install/delivery.hpp"
 #include "profile/app_profile.hpp"
 #include "screens/select_mod.hpp"
 
 ENGINE_COMPONENT(down);
-
-namespace {
-
-// One delivery: the package streams into a temporary file beside the copy and replaces it only
-// when complete, so a failed or cut-off write keeps the earlier copy and opens nothing.
-engine::Sequence deliver(std::string file_name, std::function<void(const std::string&)> open) {
-    auto& rt = engine::runtime();
-    const std::string location = engine::path_join(rt.system().assets_location(), file_name);
-    const std::string target = engine::path_join(rt.system().persistent_data_dir(), file_name);
-    auto request = rt.assets().copy_to_file(location, target);
-    co_await engine::completion(*request);
-    if (request->failed()) {
-        // A package that cannot be read is an information line; a copy that cannot be
-        // written is an input/output error.
-        if (platform::is_write_failure(*request)) engine::log_error(request->error());
-        else engine::log_info(request->error());
-        co_return;
-    }
-    open(target);
-}
-
-}  // namespace
 
 void down::describe(engine::TypeBuilder<down>& t) { t.op("OpenFile1", &down::OpenFile1); }
 
@@ -45,11 +20,11 @@ void down::OpenFile1() {
 void down::LoadContent(const std::string& path) { AndroidContentOpenerWrapper::OpenContent(path); }
 
 engine::Sequence down::BeginDownloadingContent1() {
-    return deliver(AppProfile::FileName1, [this](const std::string& p) { LoadContent(p); });
+    return install::deliver(AppProfile::FileName1, [this](const std::string& p) { LoadContent(p); });
 }
 
 engine::Sequence down::BeginDownloadingContent2() {
-    return deliver(AppProfile::FileName2, [this](const std::string& p) { LoadContent(p); });
+    return install::deliver(AppProfile::FileName2, [this](const std::string& p) { LoadContent(p); });
 }
 
 void AndroidContentOpenerWrapper::OpenContent(const std::string& filePath) {
