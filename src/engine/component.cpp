@@ -7,7 +7,7 @@
 namespace engine {
 
 Component::~Component() {
-    if (auto* rt = Runtime::current_or_null()) rt->stop_sequences(*this);
+    if (auto* rt = Runtime::current_or_null()) rt->on_component_gone(*this);
 }
 
 void Component::start_sequence(Sequence sequence) {

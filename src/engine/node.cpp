@@ -24,6 +24,7 @@ void Node::set_active(bool active) {
     if (m_active == active) return;
     const bool parent_active = !m_parent || m_parent->active_in_hierarchy();
     Runtime* rt = m_scene ? m_scene->runtime() : nullptr;
+    if (active && rt && !rt->may_show(*this)) return;
     if (!active && parent_active && rt) rt->on_deactivating(*this);
     m_active = active;
     mark_visual_change();
@@ -97,6 +98,7 @@ Node* Node::find(std::string_view relative_path) {
 
 void Node::destroy() {
     Runtime* rt = m_scene ? m_scene->runtime() : nullptr;
+    if (rt && rt->defer_destroy(*this)) return;
     if (rt) rt->on_destroying(*this);
     if (m_parent) {
         auto& siblings = m_parent->m_children;
@@ -104,6 +106,7 @@ void Node::destroy() {
             if (it->get() == this) {
                 auto keep = *it;  // the erase must not free us while we return
                 siblings.erase(it);
+                ++s_removals;
                 m_parent = nullptr;
                 mark_visual_change();
                 return;
@@ -117,17 +120,8 @@ void Node::attach(std::unique_ptr<Component> component) {
     component->m_node = this;
     Component& c = *component;
     m_components.push_back(std::move(component));
-    if (m_scene && m_scene->runtime() && active_in_hierarchy()) {
-        // A component added to a live node gets its callbacks like one loaded with the scene.
-        Runtime::guarded("awake", [&] {
-            c.m_awoken = true;
-            c.awake();
-        });
-        Runtime::guarded("on_enable", [&] {
-            c.m_enabled = true;
-            c.on_enable();
-        });
-    }
+    // A component added to a live node gets its callbacks like one loaded with the scene.
+    if (m_scene && m_scene->runtime() && active_in_hierarchy()) m_scene->runtime()->on_attached(c);
 }
 
 void Node::set_scene(Scene* scene) {

@@ -1,5 +1,6 @@
 #pragma once
 // Scene tree node: name, active state, local rectangle, UI elements and components.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,11 @@ public:
 
     const std::string& name() const { return m_name; }
     std::string path() const;  // "Canvas/s3/Title"
+    // Order of construction: a node made later has a larger serial.
+    std::uint64_t serial() const { return m_serial; }
+    static std::uint64_t serial_count() { return s_serials; }
+    // Bumped whenever a node leaves its parent, which renumbers the siblings after it.
+    static std::uint64_t removals() { return s_removals; }
 
     bool active_self() const { return m_active; }
     bool active_in_hierarchy() const;
@@ -56,7 +62,8 @@ public:
     Node& add_child(std::string name);
     // Finds a descendant by a path relative to this node ("a/b").
     Node* find(std::string_view relative_path);
-    // Destroys this node and its subtree (disable and destroy callbacks first).
+    // Destroys this node and its subtree (disable and destroy callbacks first). Asked for while
+    // the runtime walks the tree (from a lifecycle callback), it happens at the end of the frame.
     void destroy();
 
     Scene* scene() const;
@@ -91,7 +98,10 @@ private:
     void set_scene(Scene* scene);
     void collect(std::vector<Node*>& out);  // this subtree, tree order
 
+    static inline std::uint64_t s_serials = 0;
+    static inline std::uint64_t s_removals = 0;
     std::string m_name;
+    std::uint64_t m_serial = ++s_serials;
     bool m_active = true;
     bool m_mirrors = true;
     Vec2 m_position;

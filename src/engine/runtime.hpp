@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/clock.hpp"
+#include "engine/component.hpp"
 #include "engine/main_queue.hpp"
 #include "engine/scene.hpp"
 #include "engine/sequence.hpp"
@@ -98,7 +99,7 @@ public:
     // True when waits are tested every frame (until / next frame), so a frame must run.
     bool needs_every_frame() const;
 
-    // Sequences (Component::start_sequence calls this).
+    // Sequences (Component::start_sequence calls this). Stopping costs what the owner runs.
     void start_sequence(Component& owner, Sequence sequence);
     void stop_sequences(Component& owner);
     std::size_t running_sequences() const { return m_sequences.size(); }
@@ -107,19 +108,77 @@ public:
     void on_activated(Node& subtree_root);
     void on_deactivating(Node& subtree_root);
     void on_destroying(Node& subtree_root);
+    void on_attached(Component& component);  // added to a node active in hierarchy
+    void on_component_gone(Component& component);
+    // False, with an error logged, when `node` sits in a subtree that is being hidden or
+    // destroyed: showing it then would leave it enabled under an inactive parent.
+    bool may_show(Node& node);
+    // True when the destroy was parked for the end of the frame because a walk is running.
+    bool defer_destroy(Node& node);
+    // Wakes a sequence waiting on `op` once the operation has finished.
+    void wake(std::uint64_t sequence_id, const AsyncOp& op);
 
     // Runs an app callback, logging an escaping exception as an error.
     static void guarded(const char* where, const std::function<void()>& fn);
 
 private:
+    enum class SequenceState : std::uint8_t {
+        Waiting,    // suspended at a wait
+        Stepping,   // running a step now
+        Cancelled,  // stopped during its step: destroyed once the step returns
+    };
     struct Running {
         Component* owner;
         Sequence::Handle handle;
-        bool in_step = false;
-        bool cancelled = false;
+        SequenceState state = SequenceState::Waiting;
+        std::uint64_t ticket = 0;  // order of its completion wait among the others
     };
+
+    // Components in tree order, with O(1) removal through the slot each component keeps.
+    struct ProcessList {
+        std::int32_t Component::*slot;
+        struct Item {
+            Component* component;
+            std::vector<std::uint32_t> key;  // tree position, valid while `keyed_at` holds
+        };
+        std::vector<Item> items;  // null components are removed ones
+        std::size_t live = 0;
+        bool sorted = true;
+        std::uint64_t keyed_at = 0;
+        bool watching = false;  // a walk of this list is running: note what joins
+        std::vector<Component*> joined;
+
+        explicit ProcessList(std::int32_t Component::*s) : slot(s) {}
+        void add(Component& c);
+        void remove(Component& c);
+        bool empty() const { return live == 0; }
+        void prepare();  // drops removed items, refreshes keys, sorts
+    };
+    // Runs `step` on each listed component in tree order. Components that join the list during
+    // the walk run in it too when they sit later in the tree on a node that existed when it
+    // began, just as a walk of the tree itself would reach them.
+    template <class Step>
+    void walk(ProcessList& list, Step step);
+
+    // A walk of the tree from a lifecycle callback's point of view: destroys wait for its end.
+    struct WalkScope {
+        Runtime& rt;
+        explicit WalkScope(Runtime& r) : rt(r) { ++rt.m_walk_depth; }
+        ~WalkScope();
+    };
+    struct ClosingScope {
+        Runtime& rt;
+        ClosingScope(Runtime& r, Node& n) : rt(r) { rt.m_closing.push_back(&n); }
+        ~ClosingScope() { rt.m_closing.pop_back(); }
+    };
+    bool in_closing(const Node& node) const;
+    void flush_destroys();
+    void awake_and_enable(Component& c);
+    void disable(Component& c);
+
     void resume(std::uint64_t id);
     void schedule(std::uint64_t id);
+    void forget(std::uint64_t id, Component* owner);
     void destroy_scene();
     void handle_input();
     void drain_queue();
@@ -132,6 +191,10 @@ private:
     Services m_services;
     double m_time = 0;
     std::uint64_t m_frames = 0;
+    bool m_in_frame = false;
+    int m_walk_depth = 0;
+    std::vector<Node*> m_closing;  // subtrees being hidden or destroyed, innermost last
+    std::vector<std::weak_ptr<Node>> m_deferred_destroys;
 
     std::vector<std::string> m_scene_list;
     std::unique_ptr<Scene> m_scene;
@@ -150,12 +213,17 @@ private:
     std::map<Key, bool> m_held;
     std::map<Key, bool> m_down_this_frame;
 
+    ProcessList m_starts{&Component::m_start_slot};
+    ProcessList m_updates{&Component::m_update_slot};
+
     std::uint64_t m_next_id = 1;
+    std::uint64_t m_next_ticket = 1;
     std::unordered_map<std::uint64_t, Running> m_sequences;
+    std::unordered_map<const Component*, std::vector<std::uint64_t>> m_by_owner;
     std::multimap<double, std::uint64_t> m_timers;
     std::vector<std::pair<std::uint64_t, std::function<bool()>>> m_untils;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_next_frame;  // id, frame asked in
-    std::vector<std::pair<std::uint64_t, const AsyncOp*>> m_ops;
+    std::map<std::uint64_t, std::uint64_t> m_woken;  // ticket -> id, completion waits now due
 };
 
 inline Runtime& runtime() { return Runtime::current(); }

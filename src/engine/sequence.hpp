@@ -1,11 +1,13 @@
 #pragma once
 // Timed sequences as C++20 coroutines. Lazy and move-only: made by a function, started with
-// Component::start_sequence, which runs the first step at once up to the first wait.
+// Component::start_sequence, which runs the first step at once up to the first wait. A sequence
+// can `co_await` another one: the inner one starts at once, and the outer resumes straight
+// from the inner one's end (an error thrown inside reaches the outer one at its co_await).
 #include <coroutine>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <utility>
+#include <variant>
 
 #include "platform/async_op.hpp"
 
@@ -14,26 +16,53 @@ namespace engine {
 // Something a sequence can wait for that finishes elsewhere (e.g. a packaged-asset read).
 using AsyncOp = platform::AsyncOp;
 
-enum class WaitKind { None, Seconds, Until, NextFrame, Op };
+// What a suspended sequence waits for.
+namespace wait {
+struct NextFrame {};
+struct Seconds {
+    double seconds;
+};
+struct Until {
+    std::function<bool()> predicate;
+};
+struct Completion {
+    const AsyncOp* op;
+};
+}  // namespace wait
+using Wait = std::variant<wait::NextFrame, wait::Seconds, wait::Until, wait::Completion>;
 
-class Sequence {
+class [[nodiscard]] Sequence {
 public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
     struct promise_type {
-        WaitKind wait = WaitKind::None;
-        double seconds = 0;
-        std::function<bool()> predicate;
-        const AsyncOp* op = nullptr;
+        // The outermost sequence of a chain of co_awaits holds the chain's wait and the
+        // innermost sequence, which is the one to resume.
+        promise_type* root = this;
+        Handle innermost;          // on the root; empty: the root itself
+        Handle continuation;       // the sequence awaiting this one
+        Wait wait;                 // on the root
         std::exception_ptr error;
 
-        Sequence get_return_object() {
-            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        auto final_suspend() noexcept {
+            struct Final {
+                bool await_ready() noexcept { return false; }
+                std::coroutine_handle<> await_suspend(Handle h) noexcept {
+                    auto& p = h.promise();
+                    if (!p.continuation) return std::noop_coroutine();
+                    p.root->innermost = p.continuation;
+                    return p.continuation;
+                }
+                void await_resume() noexcept {}
+            };
+            return Final{};
+        }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
 
     Sequence() = default;
     explicit Sequence(Handle h) : m_handle(h) {}
@@ -52,6 +81,25 @@ public:
     explicit operator bool() const { return static_cast<bool>(m_handle); }
     Handle release() { return std::exchange(m_handle, {}); }
 
+    // Runs this sequence inside the awaiting one; the awaiting one owns it.
+    auto operator co_await() && {
+        struct Inner {
+            Sequence inner;
+            bool await_ready() const noexcept { return !inner; }
+            std::coroutine_handle<> await_suspend(Handle outer) noexcept {
+                auto& p = inner.m_handle.promise();
+                p.root = outer.promise().root;
+                p.continuation = outer;
+                p.root->innermost = inner.m_handle;
+                return inner.m_handle;
+            }
+            void await_resume() {
+                if (inner && inner.m_handle.promise().error) std::rethrow_exception(inner.m_handle.promise().error);
+            }
+        };
+        return Inner{std::move(*this)};
+    }
+
 private:
     void reset() {
         if (m_handle) m_handle.destroy();
@@ -62,30 +110,24 @@ private:
 
 namespace detail {
 struct WaitAwaiter {
-    WaitKind kind;
-    double seconds = 0;
-    std::function<bool()> predicate;
-    const AsyncOp* op = nullptr;
+    Wait wait;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) {
-        auto& p = h.promise();
-        p.wait = kind;
-        p.seconds = seconds;
-        p.predicate = std::move(predicate);
-        p.op = op;
+        auto& root = *h.promise().root;
+        root.wait = std::move(wait);
+        root.innermost = h;
     }
     void await_resume() const noexcept {}
 };
 }  // namespace detail
 
 // Resumes in the first frame whose time is at least `s` seconds after the wait began.
-inline detail::WaitAwaiter seconds(double s) { return {WaitKind::Seconds, s, {}, nullptr}; }
+inline detail::WaitAwaiter seconds(double s) { return {wait::Seconds{s}}; }
 // Tested once per frame.
-inline detail::WaitAwaiter until(std::function<bool()> pred) {
-    return {WaitKind::Until, 0, std::move(pred), nullptr};
-}
-inline detail::WaitAwaiter next_frame() { return {WaitKind::NextFrame, 0, {}, nullptr}; }
-// Resumes once the operation is done; the caller keeps the operation alive (own it in the frame).
-inline detail::WaitAwaiter completion(const AsyncOp& op) { return {WaitKind::Op, 0, {}, &op}; }
+inline detail::WaitAwaiter until(std::function<bool()> pred) { return {wait::Until{std::move(pred)}}; }
+inline detail::WaitAwaiter next_frame() { return {wait::NextFrame{}}; }
+// Resumes in the frame after the operation finishes (the same frame when it finishes before the
+// waits are resumed); the caller keeps the operation alive (own it in the frame).
+inline detail::WaitAwaiter completion(const AsyncOp& op) { return {wait::Completion{&op}}; }
 
 }  // namespace engine

@@ -12,7 +12,6 @@ namespace platform {
 
 class AssetRequest : public AsyncOp {
 public:
-    bool done() const override { return m_done; }
     bool connection_error() const { return m_connection_error; }
     bool error_status() const { return m_error_status; }
     bool failed() const { return m_connection_error || m_error_status; }
@@ -22,17 +21,16 @@ public:
     // Backends complete a request on the main thread.
     void complete(std::vector<std::uint8_t> body) {
         m_body = std::move(body);
-        m_done = true;
+        finish();
     }
     void fail(bool connection_error, std::string error) {
         m_connection_error = connection_error;
         m_error_status = !connection_error;
         m_error = std::move(error);
-        m_done = true;
+        finish();
     }
 
 private:
-    bool m_done = false;
     bool m_connection_error = false;
     bool m_error_status = false;
     std::string m_error;
