@@ -17,8 +17,7 @@ std::string percent_label(float i) { return std::to_string(std::lround(i * 100.0
 
 // The counter is single precision on purpose: after 99 additions of 0.01 it is still just
 // below 1, so every fill makes exactly 100 steps and its last label reads 100%.
-engine::Sequence fill(engine::Ref<engine::Image> bar, std::optional<engine::Ref<engine::Text>> percent,
-                      std::function<void()> done) {
+engine::Sequence fill(engine::Ref<engine::Image> bar, std::optional<engine::Ref<engine::Text>> percent) {
     float i = 0.01f;
     for (;;) {
         co_await engine::seconds(0.05);
@@ -27,7 +26,6 @@ engine::Sequence fill(engine::Ref<engine::Image> bar, std::optional<engine::Ref<
         i += 0.01f;
         if (!(i < 1.0f)) break;
     }
-    done();
 }
 
 }  // namespace install
@@ -50,12 +48,11 @@ void LoadFile::LoadingFile() {
 }
 
 engine::Sequence LoadFile::load() {
-    return install::fill(loadingImage, loadingText, [this] {
-        Rat.object().set_active(true);
-        grey.object().set_active(true);
-        btnText->set_text(profile::install_word(profile::current_language()));
-        A = true;
-    });
+    co_await install::fill(loadingImage, loadingText);
+    Rat.object().set_active(true);
+    grey.object().set_active(true);
+    btnText->set_text(profile::install_word(profile::current_language()));
+    A = true;
 }
 
 void LoadFileMC_1::describe(engine::TypeBuilder<LoadFileMC_1>& t) {
@@ -67,10 +64,9 @@ void LoadFileMC_1::describe(engine::TypeBuilder<LoadFileMC_1>& t) {
 void LoadFileMC_1::LoadingFile() {}
 
 engine::Sequence LoadFileMC_1::load() {
-    return install::fill(loadingImage, std::nullopt, [this] {
-        btnText->set_text("INSTALL");
-        A = true;
-    });
+    co_await install::fill(loadingImage, std::nullopt);
+    btnText->set_text("INSTALL");
+    A = true;
 }
 
 namespace install {
@@ -99,10 +95,9 @@ void SceneFill<Self, Scene>::LoadingFile() {
 
 template <class Self, int Scene>
 engine::Sequence SceneFill<Self, Scene>::load() {
-    return fill(loadingImage, loadingText, [this] {
-        btnText->set_text(profile::install_word(profile::current_language()));
-        A = true;
-    });
+    co_await fill(loadingImage, loadingText);
+    btnText->set_text(profile::install_word(profile::current_language()));
+    A = true;
 }
 
 template class SceneFill<LoadFileMC_2, 16>;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "engine/component.hpp"
 #include "engine/node.hpp"
 #include "engine/ref.hpp"
@@ -81,3 +84,195 @@ TEST(Ref, EmptiesWhenTheNodeGoesAndThrowsOnUse) {
 }
 
 }  // namespace
+
+// ---- the tree changed from inside each callback ----
+
+namespace tree_changes {
+
+using Log = std::map<std::string, Calls>;
+
+// Records its callbacks under its node's name and runs `act` once, in the callback `when`.
+struct Actor : engine::Component {
+    Log* log;
+    std::string when;
+    std::function<void(engine::Node&)> act;
+    Actor(Log* l, std::string w = {}, std::function<void(engine::Node&)> a = {})
+        : log(l), when(std::move(w)), act(std::move(a)) {}
+    void note(const char* what) {
+        (*log)[node()->name()].push_back(what);
+        if (act && when == what) std::exchange(act, {})(*node());
+    }
+    void awake() override { note("awake"); }
+    void on_enable() override { note("enable"); }
+    void start() override { note("start"); }
+    void update() override { note("update"); }
+    void on_disable() override { note("disable"); }
+    void on_destroy() override { note("destroy"); }
+};
+
+// What may follow what in one component's life; "" is the beginning.
+std::string check_life(const Calls& calls, bool whole_life) {
+    std::string state;  // "", awake, enabled, disabled, destroyed
+    bool started = false;
+    for (const auto& c : calls) {
+        const bool ok = (c == "awake" && state.empty()) ||
+                        (c == "enable" && (state == "awake" || state == "disabled")) ||
+                        (c == "start" && state == "enabled" && !started) ||
+                        (c == "update" && state == "enabled" && started) ||
+                        (c == "disable" && state == "enabled") ||
+                        (c == "destroy" && (state == "awake" || state == "disabled"));
+        if (!ok) return c + " after " + (state.empty() ? "nothing" : state);
+        if (c == "awake") state = "awake";
+        if (c == "enable") state = "enabled";
+        if (c == "start") started = true;
+        if (c == "disable") state = "disabled";
+        if (c == "destroy") state = "destroyed";
+    }
+    if (whole_life && !state.empty() && state != "destroyed") return "no destroy at the end";
+    return {};
+}
+
+struct Change {
+    const char* name;
+    std::function<void(engine::Node& self)> act;
+};
+
+TEST(TreeChanges, AnyCallbackMayChangeTheTreeAndEveryLifeStaysWhole) {
+    Log* shared = nullptr;
+    const std::vector<Change> changes = {
+        {"destroy a later sibling", [](engine::Node& n) { n.parent()->find("C")->destroy(); }},
+        {"destroy an earlier sibling", [](engine::Node& n) { n.parent()->find("A")->destroy(); }},
+        {"destroy itself", [](engine::Node& n) { n.destroy(); }},
+        {"destroy its parent", [](engine::Node& n) { n.parent()->destroy(); }},
+        {"hide a later sibling", [](engine::Node& n) { n.parent()->find("C")->set_active(false); }},
+        {"hide its parent", [](engine::Node& n) { n.parent()->set_active(false); }},
+        {"show a hidden sibling", [](engine::Node& n) { n.parent()->find("D")->set_active(true); }},
+        {"add a sibling with a component",
+         [&shared](engine::Node& n) { n.parent()->add_child("E").add_component<Actor>(shared); }},
+    };
+    for (const char* when : {"awake", "enable", "start", "update", "disable", "destroy"})
+        for (const auto& change : changes) {
+            SCOPED_TRACE(std::string(change.name) + " in " + when);
+            Log log;  // outlives the runtime, whose teardown still calls back
+            shared = &log;
+            {
+                TestRuntime t;
+                auto& root = t.make_scene();
+                auto& panel = root.add_child("P");
+                panel.set_active(false);
+                for (const char* name : {"A", "B", "C", "D"}) {
+                    auto& n = panel.add_child(name);
+                    if (std::string(name) == "B") n.add_component<Actor>(&log, when, change.act);
+                    else n.add_component<Actor>(&log);
+                    if (std::string(name) == "D") n.set_active(false);
+                }
+                auto alive = [&] { return t.rt.scene()->find("Canvas/P") != nullptr; };
+                panel.set_active(true);
+                t.step(2);
+                if (alive()) panel.set_active(false);
+                if (alive()) panel.set_active(true);
+                t.step();
+                if (alive()) panel.destroy();
+                t.step();
+                EXPECT_EQ(t.rt.scene()->find("Canvas/P"), nullptr);
+                EXPECT_EQ(t.rt.running_sequences(), 0u);
+            }
+            EXPECT_FALSE(log["B"].empty());
+            for (const auto& [name, calls] : log) EXPECT_EQ(check_life(calls, true), "") << name;
+        }
+}
+
+TEST(TreeChanges, ADisableThatDestroysALaterSiblingLetsTheWalkFinishFirst) {
+    Log log;
+    TestRuntime t;
+    auto& panel = t.make_scene().add_child("P");
+    panel.add_child("A").add_component<Actor>(&log, "disable",
+                                              [](engine::Node& n) { n.parent()->find("B")->destroy(); });
+    panel.add_child("B").add_component<Actor>(&log);
+    t.step();
+    log.clear();
+    panel.set_active(false);
+    EXPECT_EQ(log["B"], (Calls{"disable", "destroy"}));
+    EXPECT_EQ(panel.find("B"), nullptr);
+}
+
+TEST(TreeChanges, ADestroyAskedForDuringUpdatesWaitsForTheEndOfTheFrame) {
+    Log log;
+    TestRuntime t;
+    auto& root = t.make_scene();
+    root.add_child("A").add_component<Actor>(&log);
+    root.add_child("B").add_component<Actor>(&log);
+    t.step();
+    root.find("A")->get_component<Actor>()->when = "update";
+    root.find("A")->get_component<Actor>()->act = [](engine::Node& n) { n.parent()->find("B")->destroy(); };
+    log.clear();
+    t.step();
+    EXPECT_EQ(log["B"], (Calls{"update", "disable", "destroy"}));
+    EXPECT_EQ(root.find("B"), nullptr);
+}
+
+TEST(TreeChanges, ShowingANodeInsideASubtreeBeingHiddenIsRefusedWithAWayOut) {
+    Log log;
+    TestRuntime t;
+    auto& panel = t.make_scene().add_child("P");
+    panel.add_child("A").add_component<Actor>(&log, "disable",
+                                              [](engine::Node& n) { n.parent()->find("B")->set_active(true); });
+    panel.add_child("B").set_active(false);
+    panel.find("B")->add_component<Actor>(&log);
+    t.step();
+    panel.set_active(false);
+    EXPECT_TRUE(t.logged("'Canvas/P/B' cannot be shown while 'Canvas/P' is being hidden"));
+    EXPECT_TRUE(t.logged("from a sequence's next step"));
+    EXPECT_FALSE(panel.find("B")->active_self());
+    EXPECT_TRUE(log["B"].empty());
+    panel.set_active(true);
+    panel.find("B")->set_active(true);
+    EXPECT_EQ(log["B"], (Calls{"awake", "enable"}));
+}
+
+TEST(TreeChanges, ReplacingTheSceneOrSteppingFromACallbackIsRefused) {
+    Log log;
+    TestRuntime t;
+    auto& root = t.make_scene();
+    bool stepped = false;
+    root.add_child("A").add_component<Actor>(&log, "start", [&](engine::Node&) {
+        t.rt.set_scene(nullptr);
+        t.rt.frame();
+        stepped = true;
+    });
+    t.step();
+    EXPECT_TRUE(stepped);
+    EXPECT_TRUE(t.logged("call load_scene(index), which replaces it at the end of the frame"));
+    EXPECT_TRUE(t.logged("Runtime::frame was called from inside a frame"));
+    ASSERT_NE(t.rt.scene(), nullptr);
+    EXPECT_EQ(log["A"], (Calls{"awake", "enable", "start", "update"}));
+}
+
+// A component shown from a start callback starts in the same frame when it comes later in the
+// tree, in the next when it comes earlier: where one walk of the tree in order would reach it.
+TEST(TreeChanges, ShownDuringStartsItStartsWhereAWalkInTreeOrderWouldReachIt) {
+    struct Case {
+        const char* shown;
+        Calls first_frame;
+    };
+    for (const Case& c : {Case{"C", {"awake", "enable", "start", "update"}}, Case{"A", {"awake", "enable"}}}) {
+        SCOPED_TRACE(c.shown);
+        Log log;
+        TestRuntime t;
+        auto& root = t.make_scene();
+        const std::string shown = c.shown;
+        for (const char* name : {"A", "B", "C"}) {
+            auto& n = root.add_child(name);
+            if (name != shown) n.add_component<Actor>(&log);
+        }
+        auto& target = *root.find(shown);
+        target.set_active(false);
+        target.add_component<Actor>(&log);
+        root.find("B")->get_component<Actor>()->when = "start";
+        root.find("B")->get_component<Actor>()->act = [&target](engine::Node&) { target.set_active(true); };
+        t.step();
+        EXPECT_EQ(log[shown], c.first_frame);
+    }
+}
+
+}  // namespace tree_changes

@@ -147,3 +147,126 @@ TEST(Sequence, AnErrorEndsTheSequenceAndIsLogged) {
 }
 
 }  // namespace
+
+namespace nesting {
+
+engine::Sequence inner(std::vector<std::string>& trace, bool fail) {
+    Held held;
+    trace.push_back("inner begins");
+    co_await engine::next_frame();
+    if (fail) throw std::runtime_error("inner failed");
+    trace.push_back("inner ends");
+}
+
+engine::Sequence outer(std::vector<std::string>& trace, bool fail) {
+    trace.push_back("outer begins");
+    try {
+        co_await inner(trace, fail);
+    } catch (const std::exception& e) {
+        trace.push_back(std::string("outer caught ") + e.what());
+    }
+    trace.push_back("outer goes on in frame " + std::to_string(engine::runtime().frame_count()));
+    co_await engine::next_frame();
+    trace.push_back("outer ends");
+}
+
+TEST(Sequence, AnAwaitedSequenceRunsAtOnceAndTheOuterGoesOnFromItsEnd) {
+    using Trace = std::vector<std::string>;
+    struct Case {
+        bool fail;
+        Trace expected;
+    };
+    const Case cases[] = {
+        {false, {"outer begins", "inner begins", "inner ends", "outer goes on in frame 1", "outer ends"}},
+        {true, {"outer begins", "inner begins", "outer caught inner failed", "outer goes on in frame 1", "outer ends"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fail ? "inner throws" : "inner ends");
+        TestRuntime t;
+        auto& host = t.make_scene().add_child("n").add_component<Host>();
+        Trace trace;
+        host.start_sequence(outer(trace, c.fail));
+        EXPECT_EQ(trace, (Trace{"outer begins", "inner begins"}));
+        EXPECT_EQ(Held::alive, 1);
+        t.step(3);
+        EXPECT_EQ(trace, c.expected);
+        EXPECT_EQ(Held::alive, 0);
+        EXPECT_EQ(t.rt.running_sequences(), 0u);
+    }
+}
+
+TEST(Sequence, HidingTheNodeEndsTheOuterAndTheAwaitedSequenceTogether) {
+    TestRuntime t;
+    auto& node = t.make_scene().add_child("n");
+    auto& host = node.add_component<Host>();
+    std::vector<std::string> trace;
+    host.start_sequence(outer(trace, false));
+    ASSERT_EQ(Held::alive, 1);
+    node.set_active(false);
+    EXPECT_EQ(Held::alive, 0);
+    EXPECT_EQ(t.rt.running_sequences(), 0u);
+    t.step(3);
+    EXPECT_EQ(trace.size(), 2u);
+}
+
+}  // namespace nesting
+
+namespace completion_waits {
+
+struct Op : engine::AsyncOp {
+    void finish_now() { finish(); }
+};
+
+engine::Sequence waits_on(const Op& op, std::string name, std::vector<std::string>& resumed) {
+    co_await engine::completion(op);
+    resumed.push_back(name);
+}
+
+// Operations finishing in any order resume their waiters in the frame's wait phase, in the
+// order the waits began.
+TEST(Sequence, FinishedOperationsResumeTheirWaitersInTheOrderTheWaitsBegan) {
+    TestRuntime t;
+    auto& host = t.make_scene().add_child("n").add_component<Host>();
+    Op first, second, never;
+    std::vector<std::string> resumed;
+    host.start_sequence(waits_on(first, "first", resumed));
+    host.start_sequence(waits_on(second, "second", resumed));
+    host.start_sequence(waits_on(never, "never", resumed));
+    t.step(2);
+    EXPECT_TRUE(resumed.empty());
+    EXPECT_FALSE(t.rt.needs_every_frame());
+    second.finish_now();
+    first.finish_now();
+    EXPECT_TRUE(resumed.empty()) << "woken, but resumed only in the frame's wait phase";
+    t.step();
+    EXPECT_EQ(resumed, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(t.rt.running_sequences(), 1u);
+
+    Op done_already;
+    done_already.finish_now();
+    host.start_sequence(waits_on(done_already, "done already", resumed));
+    t.step();
+    EXPECT_EQ(resumed.back(), "done already");
+}
+
+TEST(Sequence, StoppingOneOwnersSequencesLeavesTheOthersRunning) {
+    TestRuntime t;
+    auto& root = t.make_scene();
+    auto& a = root.add_child("a");
+    auto& b = root.add_child("b");
+    auto& ha = a.add_component<Host>();
+    auto& hb = b.add_component<Host>();
+    Op op;
+    std::vector<std::string> resumed;
+    ha.start_sequence(waits_on(op, "a1", resumed));
+    hb.start_sequence(waits_on(op, "b1", resumed));
+    ha.start_sequence(waits_on(op, "a2", resumed));
+    hb.start_sequence(waits_on(op, "b2", resumed));
+    a.set_active(false);
+    EXPECT_EQ(t.rt.running_sequences(), 2u);
+    op.finish_now();
+    t.step();
+    EXPECT_EQ(resumed, (std::vector<std::string>{"b1", "b2"}));
+}
+
+}  // namespace completion_waits

@@ -3,8 +3,7 @@
 #include "screens/main_controller/main_controller.hpp"
 
 engine::Sequence MainController::load() {
-    return install::fill(loadingImage, std::nullopt, [this] {
-        btnText->set_text("INSTALL");  // in every language
-        LoadA = false;
-    });
+    co_await install::fill(loadingImage, std::nullopt);
+    btnText->set_text("INSTALL");  // in every language
+    LoadA = false;
 }
