@@ -25,17 +25,33 @@ void backAndroid1::describe(engine::TypeBuilder<backAndroid1>& t) {
 }
 ENGINE_COMPONENT(backAndroid1);
 
-void backAndroid1::update() {
+namespace {
+// The back key exists on the phone, and the editor on Windows stands in for it.
+bool back_key_went_down() {
     auto& rt = engine::runtime();
     const std::string platform = rt.system().platform_name();
-    // The back key exists on the phone, and the editor on Windows stands in for it.
-    if (platform != "android" && platform != "windows-editor") return;
-    if (!rt.key_down(engine::Key::Back)) return;
-    NotAd(NumberScene);
+    if (platform != "android" && platform != "windows-editor") return false;
+    return rt.key_down(engine::Key::Back);
+}
+}  // namespace
+
+void backAndroid1::update() {
+    if (back_key_went_down()) NotAd(NumberScene);
 }
 
 void backAndroid1::NotAd(engine::Ref<engine::Node> scene) {
     for (auto* p : {&s1, &s2, &s3, &s4, &s5, &s6, &s7, &s8, &s9, &s10, &s11, &s12, &s13, &s14, &s15, &s16})
         p->object().set_active(false);
     scene.object().set_active(true);
+}
+
+void BackButtonKey::describe(engine::TypeBuilder<BackButtonKey>& t) { t.field("button", &BackButtonKey::button); }
+ENGINE_COMPONENT(BackButtonKey);
+
+void BackButtonKey::update() {
+    if (!back_key_went_down()) return;
+    if (!button->interactable) return;
+    auto bindings = button->bindings;  // a binding may change the scene
+    for (auto& binding : bindings)
+        if (binding.invoke) engine::Runtime::guarded("back key", binding.invoke);
 }

@@ -14,3 +14,14 @@ public:
     void update() override;
     void NotAd(engine::Ref<engine::Node> scene);
 };
+
+// The back key as the panel's own back button: a press runs that button's bindings, so a
+// prompt's back key also drops what the prompt armed.
+class BackButtonKey : public engine::Component {
+public:
+    static void describe(engine::TypeBuilder<BackButtonKey>& t);
+
+    engine::Ref<engine::Button> button;
+
+    void update() override;
+};

@@ -102,10 +102,10 @@ TEST(CatalogueRoads, SavesTheThirdSkinAfterAVideoWithTheToast) {
     TempHome home;
     const auto script = home.write("skin.script", kToMenu + R"(
 tap MainController.LoadScene s4
-tap SelectMod.skin3
+tap-node Canvas/s4/Skin3
 wait 0.2
 expect panel s11
-tap MainController.LoadScene s15
+tap-node Canvas/s11/SaveAfterVideo
 expect panel s15
 tap MainController.showRewardedVideo
 ad watch

@@ -1,4 +1,5 @@
-// Leaving a skin or wallpaper prompt without saving.
+// Leaving a prompt without watching its video drops what the prompt armed, so a later video
+// cannot pay it out.
 #include "gallery/save_skin.hpp"
 #include "gallery/wallpaper.hpp"
 #include "screens/main_controller/main_controller.hpp"
@@ -30,4 +31,9 @@ void MainController::isSkinFalse() {
     SaveSkin::isSkin2 = false;
     SaveSkin::isSkin3 = false;
     SaveSkin::isSkin4 = false;
+}
+
+void MainController::BackInstall() {
+    isDown = false;
+    Back(s6);
 }

@@ -80,9 +80,10 @@ public:
     void showBannerLeft();
     void showBannerRight();
 
-    // Leaving a skin or wallpaper prompt.
+    // Leaving a skin or wallpaper prompt, or the install prompt, without a video.
     void BackSkin();
     void isSkinFalse();
+    void BackInstall();
 
     // Engine callbacks.
     void awake() override;       // asks for the runtime permissions

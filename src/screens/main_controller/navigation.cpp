@@ -66,7 +66,9 @@ void MainController::describe(engine::TypeBuilder<MainController>& t) {
         .op("hideBannerView", &MainController::hideBannerView)
         .op("showBannerLeft", &MainController::showBannerLeft)
         .op("showBannerRight", &MainController::showBannerRight);
-    t.op("BackSkin", &MainController::BackSkin).op("isSkinFalse", &MainController::isSkinFalse);
+    t.op("BackSkin", &MainController::BackSkin)
+        .op("isSkinFalse", &MainController::isSkinFalse)
+        .op("BackInstall", &MainController::BackInstall);
 }
 ENGINE_COMPONENT(MainController);
 
