@@ -67,7 +67,7 @@ engine::Sequence SaveSkin::BeginDownloadingContent() {
                                             engine::path_join(rt.system().persistent_data_dir(), kPackage));
     co_await engine::completion(*request);
     if (request->failed()) {
-        if (!platform::is_write_failure(*request)) {
+        if (!request->write_failed()) {
             engine::log_info(request->error());
             co_return;
         }

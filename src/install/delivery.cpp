@@ -17,7 +17,7 @@ engine::Sequence deliver(std::string file_name, std::function<void(const std::st
     if (request->failed()) {
         // A package that cannot be read is an information line; a copy that cannot be
         // written is an input/output error.
-        if (platform::is_write_failure(*request)) engine::log_error(request->error());
+        if (request->write_failed()) engine::log_error(request->error());
         else engine::log_info(request->error());
         co_return;
     }

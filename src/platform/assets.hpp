@@ -15,6 +15,8 @@ public:
     bool connection_error() const { return m_connection_error; }
     bool error_status() const { return m_error_status; }
     bool failed() const { return m_connection_error || m_error_status; }
+    // A copy that failed writing its target rather than reading its asset (an error status too).
+    bool write_failed() const { return m_write_failed; }
     const std::string& error() const { return m_error; }
     const std::vector<std::uint8_t>& body() const { return m_body; }
 
@@ -22,6 +24,10 @@ public:
     void complete(std::vector<std::uint8_t> body) {
         m_body = std::move(body);
         finish();
+    }
+    void fail_write(std::string error) {
+        m_write_failed = true;
+        fail(false, std::move(error));
     }
     void fail(bool connection_error, std::string error) {
         m_connection_error = connection_error;
@@ -33,15 +39,10 @@ public:
 private:
     bool m_connection_error = false;
     bool m_error_status = false;
+    bool m_write_failed = false;
     std::string m_error;
     std::vector<std::uint8_t> m_body;
 };
-
-// A copy that failed writing its target rather than reading its asset; backends begin the error
-// text of a failed write with "Cannot write ".
-inline bool is_write_failure(const AssetRequest& r) {
-    return r.failed() && r.error().rfind("Cannot write ", 0) == 0;
-}
 
 class Assets {
 public:

@@ -43,7 +43,7 @@ std::shared_ptr<platform::AssetRequest> FakeAssets::copy_to_file(const std::stri
         }
         const std::string error = platform::desktop::atomic_write_file(target, body.data(), body.size());
         if (error.empty()) req->complete({});
-        else req->fail(false, error);
+        else req->fail_write(error);
     });
     return r;
 }

@@ -52,20 +52,22 @@ private:
 
 }  // namespace
 
-std::string atomic_copy_file(const std::string& source, const std::string& target) {
+CopyFailure atomic_copy_file(const std::string& source, const std::string& target) {
+    const auto reading = [](std::string text) { return CopyFailure{std::move(text), false}; };
+    const auto writing = [](std::string text) { return CopyFailure{std::move(text), true}; };
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errno_text("Cannot read " + source);
+    if (in < 0) return reading(errno_text("Cannot read " + source));
     struct stat st {};
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
-        return "Cannot read " + source + ": not a file";
+        return reading("Cannot read " + source + ": not a file");
     }
     TempFile tmp(target);
     if (!tmp.ok()) {
         ::close(in);
-        return errno_text("Cannot write " + target);
+        return writing(errno_text("Cannot write " + target));
     }
-    std::string error;
+    CopyFailure failure;
     // The kernel copies without passing the bytes through us; fall back to a chunked copy.
     bool kernel_copy = true;
     for (;;) {
@@ -80,20 +82,21 @@ std::string atomic_copy_file(const std::string& source, const std::string& targe
             static thread_local std::vector<char> buf(kChunk);
             n = ::read(in, buf.data(), buf.size());
             if (n > 0 && !write_all(tmp.fd(), buf.data(), static_cast<std::size_t>(n))) {
-                error = errno_text("Cannot write " + target);
+                failure = writing(errno_text("Cannot write " + target));
                 break;
             }
         }
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = errno_text(kernel_copy ? "Cannot write " + target : "Cannot read " + source);
+            failure = kernel_copy ? writing(errno_text("Cannot write " + target))
+                                  : reading(errno_text("Cannot read " + source));
             break;
         }
     }
     ::close(in);
-    if (!error.empty()) return error;
-    return tmp.commit();
+    if (!failure.text.empty()) return failure;
+    return writing(tmp.commit());
 }
 
 std::string atomic_write_file(const std::string& target, const void* data, std::size_t size) {
@@ -180,12 +183,14 @@ std::shared_ptr<AssetRequest> FileAssets::copy_to_file(const std::string& locati
     std::weak_ptr<AssetRequest> weak = request;
     run_job([this, weak, location, target] {
         // A request released before it ran writes nothing.
-        std::string error = weak.expired() ? "released" : atomic_copy_file(location, target);
-        m_main_thread.post([weak, error] {
+        if (weak.expired()) return;
+        CopyFailure failure = atomic_copy_file(location, target);
+        m_main_thread.post([weak, failure] {
             auto r = weak.lock();
             if (!r) return;
-            if (error.empty()) r->complete({});
-            else r->fail(false, error);
+            if (failure.text.empty()) r->complete({});
+            else if (failure.writing) r->fail_write(failure.text);
+            else r->fail(false, failure.text);
         });
     });
     return request;

@@ -12,11 +12,17 @@
 
 namespace platform::desktop {
 
+// Why a copy failed: the text names the file, `writing` tells a failed write of the target from
+// a failed read of the source. An empty text: no failure.
+struct CopyFailure {
+    std::string text;
+    bool writing = false;
+};
 // Streams `source` into a temporary file beside `target` in fixed-size chunks, flushes it and
-// renames it over `target`. On any failure the temporary file is removed, `target` is left as
-// it was, and the error text is returned; "" on success.
-std::string atomic_copy_file(const std::string& source, const std::string& target);
-// Writes bytes the same way (temporary file, then rename).
+// renames it over `target`. On any failure the temporary file is removed and `target` is left as
+// it was.
+CopyFailure atomic_copy_file(const std::string& source, const std::string& target);
+// Writes bytes the same way (temporary file, then rename); the error text, "" on success.
 std::string atomic_write_file(const std::string& target, const void* data, std::size_t size);
 
 class FileAssets : public Assets {
