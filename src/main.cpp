@@ -15,10 +15,12 @@ int main(int argc, char** argv) {
     auto* lang = app.add_option("--lang", o.lang, "the system language as the platform reports it");
     app.add_option("--platform", o.platform, "android (default), ios, linux, windows-editor")
         ->check(CLI::IsMember({"android", "ios", "linux", "windows-editor", "osx", "windows"}));
-    app.add_option("--profile", o.profile, "product profile")->capture_default_str();
-    app.add_option("--assets", o.assets, "packaged assets folder")->capture_default_str();
-    app.add_option("--scenes", o.scenes, "scene list")->capture_default_str();
-    app.add_option("--strings", o.strings, "the product's text table")->capture_default_str();
+    // The defaults are where this copy of the program found its product; the help says where
+    // that is in words, so that a manual page made from it holds for every install.
+    app.add_option("--profile", o.profile, "product profile (default: the bundled product's)");
+    app.add_option("--assets", o.assets, "packaged assets folder (default: the bundled product's)");
+    app.add_option("--scenes", o.scenes, "scene list (default: the bundled product's)");
+    app.add_option("--strings", o.strings, "the product's text table (default: the bundled product's)");
     app.add_option("--data-dir", o.data_dir, "persistent data folder");
     app.add_option("--gallery-dir", o.gallery_dir, "picture gallery root");
     app.add_option("--ads", o.ads, "local ad network behaviour, key=value,... (keys: consent, consent-request, form, "
@@ -30,6 +32,8 @@ int main(int argc, char** argv) {
     app.add_option("--window-width", o.window_width, "window width in pixels")->check(CLI::PositiveNumber);
     app.add_option("--window-height", o.window_height, "window height in pixels")->check(CLI::PositiveNumber);
     automation::add_tool_commands(app);
+    app.footer("The bundled product (profile.json, scenes/, assets/) is found beside the program: in "
+               "../share/packdeck when installed, in product/ in the build tree.");
 
     try {
         app.parse(argc, argv);

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "automation/bundled_product.hpp"
+
 namespace automation {
 
 struct Options {
@@ -9,10 +11,10 @@ struct Options {
     std::string lang;
     bool lang_given = false;
     std::string platform = "android";
-    std::string profile = PACKDECK_DEFAULT_PROFILE;
-    std::string assets = PACKDECK_DEFAULT_ASSETS;
-    std::string scenes = PACKDECK_DEFAULT_SCENES;
-    std::string strings = PACKDECK_DEFAULT_STRINGS;
+    std::string profile = bundled_product().profile;
+    std::string assets = bundled_product().assets;
+    std::string scenes = bundled_product().scenes;
+    std::string strings = bundled_product().strings;
     std::string data_dir;
     std::string gallery_dir;
     std::string ads;

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "automation/bundled_product.hpp"
 #include "automation/device_screens.hpp"
 #include "automation/host.hpp"
 #include "automation/lookup.hpp"
@@ -25,10 +26,10 @@ namespace fs = std::filesystem;
 struct Settings {
     std::string out;
     std::string lang = "all";
-    std::string profile = PACKDECK_DEFAULT_PROFILE;
-    std::string assets = PACKDECK_DEFAULT_ASSETS;
-    std::string scenes = PACKDECK_DEFAULT_SCENES;
-    std::string strings = PACKDECK_DEFAULT_STRINGS;
+    std::string profile = bundled_product().profile;
+    std::string assets = bundled_product().assets;
+    std::string scenes = bundled_product().scenes;
+    std::string strings = bundled_product().strings;
 };
 Settings g_settings;
 

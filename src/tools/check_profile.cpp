@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "automation/bundled_product.hpp"
 #include "automation/tools.hpp"
 #include "engine/path.hpp"
 #include "engine/scene_loader.hpp"
@@ -210,8 +211,8 @@ int run_check_profile(const CheckInputs& inputs, std::ostream& out, std::ostream
 namespace {
 
 // The program's subcommand; its options default to the bundled sample product.
-CheckInputs g_inputs{PACKDECK_DEFAULT_PROFILE, PACKDECK_DEFAULT_ASSETS, PACKDECK_DEFAULT_SCENES,
-                     PACKDECK_DEFAULT_STRINGS};
+const auto& g_bundled = automation::bundled_product();
+CheckInputs g_inputs{g_bundled.profile, g_bundled.assets, g_bundled.scenes, g_bundled.strings};
 
 AUTOMATION_TOOL(check_profile, automation::Tool{
     "check-profile", "check a product build: its profile, packaged assets and scenes",

@@ -33,10 +33,10 @@ fs::path TempHome::write(const std::string& relative, const std::string& content
     return p;
 }
 
-ProgramResult run_packdeck(const TempHome& home, const std::vector<std::string>& args,
-                           const std::vector<std::string>& extra_env) {
+ProgramResult run_program(const std::string& program, const TempHome& home, const std::vector<std::string>& args,
+                          const std::vector<std::string>& extra_env) {
     const fs::path out = home.path() / ".program-output";
-    std::vector<std::string> argv = {PACKDECK_BINARY};
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
@@ -67,9 +67,10 @@ ProgramResult run_packdeck(const TempHome& home, const std::vector<std::string>&
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions, home.path().c_str());
     pid_t pid = 0;
     ProgramResult result;
-    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {
+    if (posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), cenv.data()) != 0) {
         posix_spawn_file_actions_destroy(&actions);
         result.output = "cannot start " + argv[0];
         return result;
@@ -83,6 +84,11 @@ ProgramResult run_packdeck(const TempHome& home, const std::vector<std::string>&
     ss << in.rdbuf();
     result.output = ss.str();
     return result;
+}
+
+ProgramResult run_packdeck(const TempHome& home, const std::vector<std::string>& args,
+                           const std::vector<std::string>& extra_env) {
+    return run_program(PACKDECK_BINARY, home, args, extra_env);
 }
 
 std::string sample_profile() { return std::string(PACKDECK_SOURCE_DIR) + "/product/profile.json"; }

@@ -23,8 +23,12 @@ private:
     std::filesystem::path m_path;
 };
 
-// Runs PACKDECK_BINARY with `args` (no shell), HOME/XDG_* set inside `home`, and
-// `extra_env` ("KEY=value", e.g. a DISPLAY) on top.
+// Runs `program` (a path, or a name looked up in PATH) with `args` (no shell) in `home`, with
+// HOME/XDG_* set inside it and `extra_env` ("KEY=value", e.g. a DISPLAY) on top.
+ProgramResult run_program(const std::string& program, const TempHome& home, const std::vector<std::string>& args,
+                          const std::vector<std::string>& extra_env = {});
+
+// run_program for PACKDECK_BINARY, the program of this build tree.
 ProgramResult run_packdeck(const TempHome& home, const std::vector<std::string>& args,
                            const std::vector<std::string>& extra_env = {});
 

@@ -1,0 +1,141 @@
+// The Debian package of this build (made by the Package.Build fixture), unpacked into a
+// temporary root: its program runs on the bundled product it carries, with no way back to the
+// source or build trees, and its desktop files are what a desktop reads them as.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "support/program.hpp"
+
+namespace {
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::run_program;
+using testing_support::TempHome;
+
+fs::path built_deb() {
+    for (const auto& e : fs::directory_iterator(PACKDECK_DEB_DIR))
+        if (e.path().extension() == ".deb") return e.path();
+    return {};
+}
+
+class Package : public ::testing::Test {
+protected:
+    void SetUp() override {
+        deb = built_deb();
+        ASSERT_FALSE(deb.empty()) << "no .deb in " << PACKDECK_DEB_DIR;
+        const auto r = run_program("dpkg-deb", home, {"-x", deb.string(), root.string()});
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+    }
+
+    TempHome home;
+    fs::path deb;
+    fs::path root = home.path() / "root";
+};
+
+TEST_F(Package, UnpackedProgramRunsOnItsBundledProduct) {
+    const fs::path program = root / "usr/bin/packdeck";
+    // Nothing compiled in may lead back to the trees the package was made from.
+    const std::string bytes = read_file(program);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.find(PACKDECK_SOURCE_DIR), std::string::npos) << "the program names the source tree";
+    EXPECT_EQ(bytes.find(PACKDECK_BINARY_DIR), std::string::npos) << "the program names the build tree";
+
+    // Splashes to the menu, then the first add-on's install road: a video unlocks it, and the
+    // package file from the unpacked assets reaches private storage and the content opener.
+    const auto script = home.write("install.script", R"(wait 10.3
+expect scene 2
+wait 15
+expect panel s2
+tap MainController.LoadScene s3
+tap SelectMod.mod1
+wait 0.2
+expect panel s6
+tap MainController.LoadingFile
+expect panel s16
+tap MainController.showRewardedVideo
+ad watch
+expect panel s8
+wait 5.2
+tap down.OpenFile1
+wait 0.2
+expect file data:block_raiders.mcaddon same-as block_raiders.mcaddon
+expect opened data:block_raiders.mcaddon
+)");
+    const auto r = run_program(program.string(), home,
+                               {"--headless", "--ads", "consent=none,interstitial=nofill,video-seconds=3",
+                                "--script", script.string(), "--log", (home.path() / "log.txt").string()});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const std::string log = read_file(home.path() / "log.txt");
+    EXPECT_EQ(log.find(PACKDECK_SOURCE_DIR), std::string::npos) << log;
+}
+
+TEST_F(Package, ControlListsTheComputedLibraryDependencies) {
+    const auto r = run_program("dpkg-deb", home, {"--field", deb.string(), "Depends"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    for (const char* dep : {"libsdl2-2.0-0 (>=", "libsdl2-ttf-2.0-0 (>=", "libzip", "libstdc++6 (>=", "fonts-noto-core"})
+        EXPECT_NE(r.output.find(dep), std::string::npos) << dep << " missing from: " << r.output;
+}
+
+TEST_F(Package, DesktopEntryValidatesAndNamesWhatThePackageHolds) {
+    const fs::path entry = root / "usr/share/applications/packdeck.desktop";
+    const auto r = run_program("desktop-file-validate", home, {entry.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output, "") << "warnings or hints";
+
+    const std::string text = read_file(entry);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("\nExec=([^ \n]+)")));
+    EXPECT_TRUE(fs::exists(root / "usr/bin" / m[1].str())) << m[1];
+    ASSERT_TRUE(std::regex_search(text, m, std::regex("\nIcon=([^\n]+)")));
+    EXPECT_TRUE(fs::exists(root / "usr/share/icons/hicolor/48x48/apps" / (m[1].str() + ".png"))) << m[1];
+}
+
+TEST_F(Package, AddOnFilesAreTheirOwnZipTypesWeighedBelowTheDefault) {
+    // The database a desktop builds from the package's file, in a private data folder.
+    const fs::path mime = home.path() / "data/mime";
+    fs::create_directories(mime / "packages");
+    fs::copy_file(root / "usr/share/mime/packages/packdeck.xml", mime / "packages/packdeck.xml");
+    const auto r = run_program("update-mime-database", home, {mime.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output, "") << "the database reader complained";
+
+    const std::string globs = read_file(mime / "globs2");
+    const std::string subclasses = read_file(mime / "subclasses");
+    for (const std::string ext : {"mcpack", "mcaddon", "mcworld"}) {
+        SCOPED_TRACE(ext);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(globs, m, std::regex("(\\d+):(application/[^:]+):\\*\\." + ext + "\n"))) << globs;
+        EXPECT_LT(std::stoi(m[1]), 50) << "a launcher's own definition (default weight 50) must win";
+        EXPECT_NE(subclasses.find(m[2].str() + " application/zip\n"), std::string::npos) << subclasses;
+    }
+}
+
+TEST_F(Package, IconThemeHoldsTheAppIconInEverySize) {
+    for (int size : {32, 48, 64, 128, 256, 512}) {
+        SCOPED_TRACE(size);
+        const std::string png = read_file(root / "usr/share/icons/hicolor" /
+                                          (std::to_string(size) + "x" + std::to_string(size)) / "apps/packdeck.png");
+        ASSERT_GE(png.size(), 24u);
+        ASSERT_EQ(png.substr(1, 3), "PNG");
+        auto be32 = [&](std::size_t at) {
+            return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 | (unsigned char)png[at + 2] << 8 |
+                   (unsigned char)png[at + 3];
+        };
+        EXPECT_EQ(be32(16), size);  // IHDR width
+        EXPECT_EQ(be32(20), size);  // and height
+    }
+}
+
+TEST_F(Package, ManualPageIsTheProgramsHelp) {
+    const auto r = run_program("gzip", home, {"-dc", (root / "usr/share/man/man1/packdeck.1.gz").string()});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find(".TH PACKDECK \"1\""), std::string::npos) << r.output;
+    for (const char* option : {"\\-\\-headless", "\\-\\-script", "\\-\\-profile", "check\\-profile"})
+        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+    EXPECT_EQ(r.output.find(PACKDECK_SOURCE_DIR), std::string::npos) << "the manual names the source tree";
+}
+
+}  // namespace
