@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "automation/bundled_product.hpp"
+
 namespace tools {
 
 struct CheckInputs {
     std::string profile, assets, scenes;
-    std::string strings = PACKDECK_DEFAULT_STRINGS;  // the product's text table
+    std::string strings = automation::bundled_product().strings;  // the product's text table
 };
 
 struct CheckReport {
