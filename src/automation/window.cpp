@@ -215,7 +215,7 @@ private:
         }
         m_on_overlay = false;
         engine::Runtime& rt = m_host.runtime();
-        if (engine::Node* b = rt.button_at(p); b && b->button()->interactable) {
+        if (engine::Node* b = rt.button_at(p); b && b->button()->interactable()) {
             b->button()->set_pressed(true);
             m_pressed = b->weak_from_this();
         }

@@ -98,11 +98,14 @@ struct Binding {
 class Button {
 public:
     std::vector<Binding> bindings;
-    bool interactable = true;
+    // A button that cannot act takes no taps and draws dimmed.
+    bool interactable() const { return m_interactable; }
+    void set_interactable(bool i) { m_interactable = i; mark_visual_change(); }
     bool pressed() const { return m_pressed; }
     void set_pressed(bool p) { m_pressed = p; mark_visual_change(); }
 
 private:
+    bool m_interactable = true;
     bool m_pressed = false;
 };
 

@@ -390,7 +390,7 @@ void Runtime::handle_input() {
         if (!node || !node->active_in_hierarchy()) continue;
         if (e.kind == InputEvent::Tap) {
             Button* b = node->button();
-            if (!b || !b->interactable) continue;
+            if (!b || !b->interactable()) continue;
             auto bindings = b->bindings;  // a binding may reload the scene
             for (auto& binding : bindings)
                 if (binding.invoke) guarded("button", binding.invoke);

@@ -119,7 +119,7 @@ private:
             if (!b.is_object()) throw SceneError(file, path, "button", "not an object");
             for (auto& [k, v] : b.items())
                 if (k != "on_click" && k != "interactable") throw SceneError(file, path, "button." + k, "unknown key");
-            if (b.contains("interactable")) button.interactable = b["interactable"].get<bool>();
+            if (b.contains("interactable")) button.set_interactable(b["interactable"].get<bool>());
             if (b.contains("on_click")) {
                 if (!b["on_click"].is_array()) throw SceneError(file, path, "button.on_click", "not a list");
                 for (std::size_t i = 0; i < b["on_click"].size(); ++i) {

@@ -45,6 +45,8 @@ SDL_FRect fit_inside(const SDL_FRect& box, int width, int height) {
 
 // How much darker a pressed button draws.
 constexpr float pressed_shade = 0.78f;
+// How much of a disabled button's light is taken away.
+constexpr float disabled_shade = 0.5f;
 
 }  // namespace
 
@@ -198,6 +200,11 @@ void Renderer::draw_node(engine::Node& node) {
     }
     for (const auto& child : node.children())
         if (child->active_self()) draw_node(*child);
+    // A button that cannot act yet: everything it draws, dimmed.
+    if (button && !button->interactable()) {
+        const float radius = node.image() ? node.image()->radius() * m_scale : 0;
+        fill_rect(box, {0, 0, 0, disabled_shade}, radius);
+    }
 }
 
 void Renderer::draw_overlay(const Overlay& overlay) {

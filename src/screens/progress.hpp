@@ -1,0 +1,39 @@
+#pragma once
+// What the waits show: the start-up bar that keeps moving while the app starts, and the install
+// panel's readiness, read from its bar.
+#include "engine/component.hpp"
+#include "engine/ref.hpp"
+#include "engine/registry.hpp"
+
+// Moves a filled bar from `from` towards `to` while its object is shown: in step with the clock
+// for the first four fifths of `seconds`, then ever slower, so a wait that runs long still moves.
+class StartupBar : public engine::Component {
+public:
+    static void describe(engine::TypeBuilder<StartupBar>& t);
+    engine::Ref<engine::Image> bar;
+    double from = 0, to = 1, seconds = 5;
+
+    void on_enable() override;
+    // The bar's fill `t` seconds after its object was shown.
+    static float fill_at(double t, double from, double to, double seconds);
+
+private:
+    engine::Sequence move();
+};
+
+// Reads the install bar and shows where it is: the percent while it fills, the ready text when
+// full, and the delivery button disabled, with its reason shown, until then.
+class InstallReadiness : public engine::Component {
+public:
+    static void describe(engine::TypeBuilder<InstallReadiness>& t);
+    engine::Ref<engine::Image> bar;
+    engine::Ref<engine::Text> label;
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::Text> reason;  // optional
+
+    void on_enable() override;
+
+private:
+    engine::Sequence watch();
+    void show(float fill);
+};
