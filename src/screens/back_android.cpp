@@ -50,7 +50,7 @@ ENGINE_COMPONENT(BackButtonKey);
 
 void BackButtonKey::update() {
     if (!back_key_went_down()) return;
-    if (!button->interactable) return;
+    if (!button->interactable()) return;
     auto bindings = button->bindings;  // a binding may change the scene
     for (auto& binding : bindings)
         if (binding.invoke) engine::Runtime::guarded("back key", binding.invoke);
