@@ -9,25 +9,40 @@
 #include "platform/gallery.hpp"
 #include "platform/system.hpp"
 #include "profile/language.hpp"
+#include "profile/strings.hpp"
 #include "screens/main_controller/main_controller.hpp"
 
 namespace gallery {
 
-engine::Sequence save_picture(std::string file_name, ExtraLines extra) {
+engine::Sequence save_picture(std::string file_name, ExtraLines extra, SaveDone done) {
     auto& rt = engine::runtime();
     auto request = rt.assets().get(engine::path_join(rt.system().assets_location(), file_name));
     co_await engine::completion(*request);
     if (request->failed()) {
         engine::log_info(request->error());
         if (extra == ExtraLines::Skin2) engine::log_info("SKIN NOT DOWNLOAD");
+        if (done) done(false);
         co_return;
     }
-    rt.gallery().save_image(request->body(), kAlbum, file_name);
+    const bool saved = rt.gallery().save_image(request->body(), kAlbum, file_name);
     if (extra == ExtraLines::Skin2) engine::log_info("SKIN DOWNLOAD");
+    if (done) done(saved);
 }
 
-engine::Sequence toast_sequence(engine::Ref<engine::Text> toast) {
-    toast->set_text(profile::saved_to_gallery(profile::current_language()));
+std::string outcome_words(bool saved) {
+    const Language language = profile::current_language();
+    return saved ? profile::saved_to_gallery(language) : profile::text("toast.save_failed", language);
+}
+
+SaveDone toast_when_done(engine::Component& owner, engine::Ref<engine::Text> toast) {
+    // The save runs on `owner`, so `owner` is alive whenever this is called.
+    return [&owner, toast](bool saved) {
+        if (toast) owner.start_sequence(toast_sequence(toast, outcome_words(saved)));
+    };
+}
+
+engine::Sequence toast_sequence(engine::Ref<engine::Text> toast, std::string text) {
+    toast->set_text(std::move(text));
     toast.object().set_active(true);
     co_await engine::seconds(2);
     toast.object().set_active(false);

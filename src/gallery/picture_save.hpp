@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/component.hpp"
 #include "engine/ref.hpp"
 #include "engine/sequence.hpp"
 
@@ -13,10 +14,20 @@ inline constexpr const char* kAlbum = "Skins Minecraft";
 
 enum class ExtraLines { None, Skin2 };
 
-engine::Sequence save_picture(std::string file_name, ExtraLines extra);
+// Told once a save has ended: true when the picture is in the gallery.
+using SaveDone = std::function<void(bool saved)>;
 
-// Sets the saved-to-gallery words, shows the label, and hides it 2 s later.
-engine::Sequence toast_sequence(engine::Ref<engine::Text> toast);
+engine::Sequence save_picture(std::string file_name, ExtraLines extra, SaveDone done = {});
+
+// What a toast says for a save's outcome, in the display language: the saved-to-gallery
+// words, or that the picture could not be saved.
+std::string outcome_words(bool saved);
+
+// Sets `text`, shows the label, and hides it 2 s later.
+engine::Sequence toast_sequence(engine::Ref<engine::Text> toast, std::string text);
+
+// A direct save's toast reports its outcome, once there is one.
+SaveDone toast_when_done(engine::Component& owner, engine::Ref<engine::Text> toast);
 
 // The direct saves' share of the interstitial alternation; `show` asks for an interstitial.
 void alternate_interstitial(const std::function<void()>& show);

@@ -29,12 +29,11 @@ void SaveSkin::describe(engine::TypeBuilder<SaveSkin>& t) {
 }
 
 // A direct save: every second one (counted with the controller's LoadScene switches) asks for
-// an interstitial; the save and the toast start at once, whatever comes of either.
-#define DIRECT_SAVE(N)                                                        \
-    void SaveSkin::SaveSkinToGallery##N() {                                   \
-        gallery::alternate_interstitial([this] { ad->showInterstitial(); }); \
-        start_sequence(save##N());                                            \
-        Toast();                                                              \
+// an interstitial; the save starts at once and its toast tells how it ended.
+#define DIRECT_SAVE(N)                                                             \
+    void SaveSkin::SaveSkinToGallery##N() {                                        \
+        gallery::alternate_interstitial([this] { ad->showInterstitial(); });      \
+        start_sequence(save##N(gallery::toast_when_done(*this, toast)));           \
     }
 DIRECT_SAVE(1)
 DIRECT_SAVE(2)
@@ -44,16 +43,32 @@ DIRECT_SAVE(5)
 DIRECT_SAVE(6)
 #undef DIRECT_SAVE
 
-engine::Sequence SaveSkin::save1() { return gallery::save_picture(AppProfile::Skin1, ExtraLines::None); }
-engine::Sequence SaveSkin::save2() { return gallery::save_picture(AppProfile::Skin2, ExtraLines::Skin2); }
-engine::Sequence SaveSkin::save3() { return gallery::save_picture(AppProfile::Skin3, ExtraLines::None); }
-engine::Sequence SaveSkin::save4() { return gallery::save_picture(AppProfile::Skin4, ExtraLines::None); }
-engine::Sequence SaveSkin::save5() { return gallery::save_picture(AppProfile::Skin5, ExtraLines::None); }
-engine::Sequence SaveSkin::save6() { return gallery::save_picture(AppProfile::Skin6, ExtraLines::None); }
+engine::Sequence SaveSkin::save1(gallery::SaveDone done) {
+    return gallery::save_picture(AppProfile::Skin1, ExtraLines::None, std::move(done));
+}
+engine::Sequence SaveSkin::save2(gallery::SaveDone done) {
+    return gallery::save_picture(AppProfile::Skin2, ExtraLines::Skin2, std::move(done));
+}
+engine::Sequence SaveSkin::save3(gallery::SaveDone done) {
+    return gallery::save_picture(AppProfile::Skin3, ExtraLines::None, std::move(done));
+}
+engine::Sequence SaveSkin::save4(gallery::SaveDone done) {
+    return gallery::save_picture(AppProfile::Skin4, ExtraLines::None, std::move(done));
+}
+engine::Sequence SaveSkin::save5(gallery::SaveDone done) {
+    return gallery::save_picture(AppProfile::Skin5, ExtraLines::None, std::move(done));
+}
+engine::Sequence SaveSkin::save6(gallery::SaveDone done) {
+    return gallery::save_picture(AppProfile::Skin6, ExtraLines::None, std::move(done));
+}
 
 void SaveSkin::Toast() { start_sequence(e()); }
 
-engine::Sequence SaveSkin::e() { return gallery::toast_sequence(toast); }
+engine::Sequence SaveSkin::e() { return gallery::toast_sequence(toast, gallery::outcome_words(true)); }
+
+void SaveSkin::on_disable() {
+    if (toast) toast.object().set_active(false);
+}
 
 void SaveSkin::Save() { start_sequence(BeginDownloadingContent()); }
 

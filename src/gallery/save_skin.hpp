@@ -5,6 +5,7 @@
 #include "engine/component.hpp"
 #include "engine/ref.hpp"
 #include "engine/registry.hpp"
+#include "gallery/picture_save.hpp"
 
 class MainController;
 
@@ -29,14 +30,17 @@ public:
     void SaveSkinToGallery4();
     void SaveSkinToGallery5();
     void SaveSkinToGallery6();
-    engine::Sequence save1();
-    engine::Sequence save2();
-    engine::Sequence save3();
-    engine::Sequence save4();
-    engine::Sequence save5();
-    engine::Sequence save6();
+    // `done` hears whether the picture reached the gallery.
+    engine::Sequence save1(gallery::SaveDone done = {});
+    engine::Sequence save2(gallery::SaveDone done = {});
+    engine::Sequence save3(gallery::SaveDone done = {});
+    engine::Sequence save4(gallery::SaveDone done = {});
+    engine::Sequence save5(gallery::SaveDone done = {});
+    engine::Sequence save6(gallery::SaveDone done = {});
     void Toast();
     void Save();
+
+    void on_disable() override;  // a toast never outlives its panel
 
     static void reset_statics();
 

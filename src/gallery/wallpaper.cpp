@@ -18,25 +18,27 @@ void wallpaper::describe(engine::TypeBuilder<wallpaper>& t) {
 
 void wallpaper::SaveWallpaperToGallery1() {
     gallery::alternate_interstitial([this] { ad->showInterstitial(); });
-    start_sequence(savewall1());
-    Toast();
+    start_sequence(savewall1(gallery::toast_when_done(*this, toast)));
 }
 
 void wallpaper::SaveWallpaperToGallery2() {
     gallery::alternate_interstitial([this] { ad->showInterstitial(); });
-    start_sequence(savewall2());
-    Toast();
+    start_sequence(savewall2(gallery::toast_when_done(*this, toast)));
 }
 
-engine::Sequence wallpaper::savewall1() {
-    return gallery::save_picture(AppProfile::Wallpaper1, gallery::ExtraLines::None);
+engine::Sequence wallpaper::savewall1(gallery::SaveDone done) {
+    return gallery::save_picture(AppProfile::Wallpaper1, gallery::ExtraLines::None, std::move(done));
 }
-engine::Sequence wallpaper::savewall2() {
-    return gallery::save_picture(AppProfile::Wallpaper2, gallery::ExtraLines::None);
+engine::Sequence wallpaper::savewall2(gallery::SaveDone done) {
+    return gallery::save_picture(AppProfile::Wallpaper2, gallery::ExtraLines::None, std::move(done));
 }
 
 void wallpaper::Toast() { start_sequence(e()); }
 
-engine::Sequence wallpaper::e() { return gallery::toast_sequence(toast); }
+engine::Sequence wallpaper::e() { return gallery::toast_sequence(toast, gallery::outcome_words(true)); }
+
+void wallpaper::on_disable() {
+    if (toast) toast.object().set_active(false);
+}
 
 void wallpaper::reset_statics() { wall1 = wall2 = false; }

@@ -5,6 +5,7 @@
 #include "engine/component.hpp"
 #include "engine/ref.hpp"
 #include "engine/registry.hpp"
+#include "gallery/picture_save.hpp"
 
 class MainController;
 
@@ -24,9 +25,12 @@ public:
 
     void SaveWallpaperToGallery1();
     void SaveWallpaperToGallery2();
-    engine::Sequence savewall1();
-    engine::Sequence savewall2();
+    // `done` hears whether the picture reached the gallery.
+    engine::Sequence savewall1(gallery::SaveDone done = {});
+    engine::Sequence savewall2(gallery::SaveDone done = {});
     void Toast();
+
+    void on_disable() override;  // a toast never outlives its panel
 
     static void reset_statics();
 

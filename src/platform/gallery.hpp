@@ -5,11 +5,11 @@
 
 namespace platform {
 
-// Saves image bytes into a named album of the picture gallery; no result, no callback.
+// Saves image bytes into a named album of the picture gallery. True when the picture is there.
 class Gallery {
 public:
     virtual ~Gallery() = default;
-    virtual void save_image(const std::vector<std::uint8_t>& bytes, const std::string& album,
+    virtual bool save_image(const std::vector<std::uint8_t>& bytes, const std::string& album,
                             const std::string& file_name) = 0;
 };
 

@@ -128,8 +128,8 @@ TEST(CatalogueRoads, SavesAWallpaperDirectlyTwiceWithoutReplacingTheFirst) {
 tap MainController.LoadScene s5
 drag Canvas/s5/Wallpaper2/Preview 10
 tap wallpaper.SaveWallpaperToGallery2
-expect shown "Salvo na Galeria"
 wait 0.2
+expect shown "Salvo na Galeria"
 expect file "gallery:Skins Minecraft/wallpaper_night_sky.png" same-as wallpaper_night_sky.png
 tap wallpaper.SaveWallpaperToGallery2
 wait 0.2
@@ -138,6 +138,49 @@ expect file "gallery:Skins Minecraft/wallpaper_night_sky (1).png" same-as wallpa
     auto r = run_packdeck(home, args_with(script.string(), {"--lang", "pt-BR", "--gallery-dir", gallery.string()}));
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_FALSE(fs::exists(home.path() / "Pictures" / "Skins Minecraft"));
+}
+
+TEST(CatalogueRoads, AGalleryThatRefusesTheSaveIsReportedOnBothRoads) {
+    TempHome home;
+    const auto gallery = home.write("not a folder", "");  // nothing can be made inside a file
+    const auto script = home.write("refused.script", kToMenu + R"(
+tap MainController.LoadScene s4
+tap-node Canvas/s4/Skin2
+tap SaveSkin.SaveSkinToGallery2
+wait 0.2
+expect shown "Не удалось сохранить картинку"
+expect not-shown "Загружено в галерею"
+expect log "SKIN DOWNLOAD"
+wait 2
+tap-node Canvas/s10/SaveAfterVideo
+tap MainController.showRewardedVideo
+ad watch
+expect panel s10
+wait 1.2
+expect shown "Не удалось сохранить картинку"
+expect not-shown "Загружено в галерею"
+)");
+    auto r = run_packdeck(home, args_with(script.string(), {"--lang", "ru", "--gallery-dir", gallery.string()}));
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(CatalogueRoads, AToastLeftBehindIsGoneOnReturn) {
+    TempHome home;
+    const auto script = home.write("toast.script", kToMenu + R"(
+tap MainController.LoadScene s4
+tap-node Canvas/s4/Skin1
+tap SaveSkin.SaveSkinToGallery1
+wait 0.2
+expect shown "Saved to Gallery"
+tap-node Canvas/s9/Back
+wait 0.2
+tap-node Canvas/s4/Skin1
+wait 0.3
+expect panel s9
+expect not-shown "Saved to Gallery"
+)");
+    auto r = run_packdeck(home, args_with(script.string()));
+    EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 TEST(CatalogueRoads, FileLinesSayWhatIsMissing) {

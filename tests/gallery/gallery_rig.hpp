@@ -6,6 +6,7 @@
 #include "gallery/save_skin.hpp"
 #include "gallery/wallpaper.hpp"
 #include "profile/app_profile.hpp"
+#include "profile/strings.hpp"
 #include "screens/main_controller/main_controller.hpp"
 #include "support/sample_profile.hpp"
 #include "support/test_runtime.hpp"
@@ -23,6 +24,7 @@ struct GalleryRig {
 
     GalleryRig() {
         profile::load_profile_text(valid_profile_json().dump());
+        profile::set_strings(profile::StringTable::load(std::string(PACKDECK_SOURCE_DIR) + "/product/strings.json"));
         for (const auto* name : {&AppProfile::Skin1, &AppProfile::Skin2, &AppProfile::Skin3, &AppProfile::Skin4,
                                  &AppProfile::Skin5, &AppProfile::Skin6, &AppProfile::Wallpaper1,
                                  &AppProfile::Wallpaper2})

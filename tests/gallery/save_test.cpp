@@ -12,13 +12,14 @@ namespace {
 using testing_support::GalleryRig;
 using Names = std::vector<std::string>;
 
-TEST(DirectSave, SavesThePackagedBytesUnderTheProfileNameAndShowsTheToastAtOnce) {
+TEST(DirectSave, SavesThePackagedBytesUnderTheProfileNameAndThenShowsTheToast) {
     GalleryRig r;
     r.walls->SaveWallpaperToGallery2();
-    EXPECT_TRUE(r.wall_toast->active_self()) << "no wait before the direct toast";
-    EXPECT_EQ(r.wall_toast->text()->text(), "Saved to Gallery");
+    EXPECT_FALSE(r.wall_toast->active_self()) << "nothing is claimed before the picture is there";
     r.t.step();
     ASSERT_EQ(r.saved(), Names{"Skins Minecraft/" + AppProfile::Wallpaper2});
+    EXPECT_TRUE(r.wall_toast->active_self());
+    EXPECT_EQ(r.wall_toast->text()->text(), "Saved to Gallery");
     const std::string want = "\x89PNG " + AppProfile::Wallpaper2;
     EXPECT_EQ(r.t.gallery.saves[0].bytes, std::vector<std::uint8_t>(want.begin(), want.end()));
     r.skins->SaveSkinToGallery5();
@@ -47,7 +48,7 @@ TEST(DirectSave, SharesTheInterstitialAlternationWithLoadScene) {
     EXPECT_EQ(r.t.gallery.saves.size(), 4u) << "every save ran, with or without an interstitial";
 }
 
-TEST(DirectSave, MissingPictureLogsItsErrorAndStillShowsTheToastForTwoSeconds) {
+TEST(DirectSave, MissingPictureLogsItsErrorAndSaysItCouldNotBeSavedForTwoSeconds) {
     GalleryRig r;
     r.t.assets.files.erase("/assets/" + AppProfile::Skin4);
     r.skins->SaveSkinToGallery4();
@@ -56,10 +57,67 @@ TEST(DirectSave, MissingPictureLogsItsErrorAndStillShowsTheToastForTwoSeconds) {
     ASSERT_EQ(r.t.log->entries().size(), 1u);
     EXPECT_EQ(r.t.log->entries()[0].level, engine::LogLevel::Info);
     EXPECT_NE(r.t.messages()[0].find(AppProfile::Skin4), std::string::npos);
+    EXPECT_EQ(r.skin_toast->text()->text(), "Could not save the picture");
     r.t.advance(1.9);
     EXPECT_TRUE(r.skin_toast->active_self());
     r.t.advance(0.2);
     EXPECT_FALSE(r.skin_toast->active_self());
+}
+
+// A refused save (full card, refused permission) is reported in the user's language on both
+// roads, and never as saved.
+TEST(TruthfulToast, ARefusedSaveSaysSoInEveryLanguage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"en-GB", "Could not save the picture"}, {"ru", "Не удалось сохранить картинку"},
+        {"es_MX.UTF-8", "No se pudo guardar la imagen"}, {"pt-BR", "Não foi possível salvar a imagem"},
+        {"ar", "تعذّر حفظ الصورة"}};
+    for (const auto& [tag, words] : cases) {
+        GalleryRig r;
+        r.t.system.language = tag;
+        r.t.gallery.refuse = true;
+        r.walls->SaveWallpaperToGallery1();
+        r.t.step();
+        EXPECT_TRUE(r.wall_toast->active_self()) << tag;
+        EXPECT_EQ(r.wall_toast->text()->text(), words) << tag;
+
+        SaveSkin::isSkin3 = true;
+        r.mc->on_rewarded_video_finished(1, "coins");
+        r.t.advance(1.1);
+        EXPECT_TRUE(r.mc_toast->active_self()) << tag;
+        EXPECT_EQ(r.mc_toast->text()->text(), words) << tag;
+    }
+}
+
+TEST(TruthfulToast, LeavingThePanelEndsItsToast) {
+    GalleryRig r;
+    // Direct road: the toast sits on the skin's panel.
+    r.skins->SaveSkinToGallery1();
+    r.t.step();
+    ASSERT_TRUE(r.skin_toast->active_self());
+    r.skins->node()->set_active(false);
+    r.t.advance(0.5);
+    r.skins->node()->set_active(true);
+    EXPECT_FALSE(r.skin_toast->active_self()) << "a toast left behind is gone on return";
+
+    // Reward road: the controller's toast belongs to the skin's panel, before and after it shows.
+    SaveSkin::isSkin2 = true;
+    r.mc->on_rewarded_video_finished(1, "coins");
+    r.t.advance(1.1);
+    ASSERT_TRUE(r.mc_toast->active_self());
+    r.mc->Back(r.mc->s4);
+    r.t.step();
+    EXPECT_FALSE(r.mc_toast->active_self());
+    r.mc->Back(r.mc->s10);
+    r.t.advance(3);
+    EXPECT_FALSE(r.mc_toast->active_self());
+
+    SaveSkin::isSkin5 = true;
+    r.mc->on_rewarded_video_finished(1, "coins");
+    r.t.advance(0.5);
+    r.mc->Back(r.mc->s4);  // left before the toast came up
+    r.t.advance(3);
+    EXPECT_FALSE(r.mc_toast->active_self());
+    EXPECT_EQ(r.saved().size(), 3u) << "the saves themselves ran";
 }
 
 // The log lines about skins, in order (the interstitial side may log too).

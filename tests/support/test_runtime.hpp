@@ -60,9 +60,12 @@ public:
         std::string album, file_name;
     };
     std::vector<Save> saves;
-    void save_image(const std::vector<std::uint8_t>& bytes, const std::string& album,
+    bool refuse = false;  // every save fails, as on a full or read-only card
+    bool save_image(const std::vector<std::uint8_t>& bytes, const std::string& album,
                     const std::string& file_name) override {
+        if (refuse) return false;
         saves.push_back({bytes, album, file_name});
+        return true;
     }
 };
 

@@ -64,23 +64,24 @@ std::string gallery_root(const std::string& given) {
     return (fs::path(home && *home ? home : ".") / "Pictures").lexically_normal().string();
 }
 
-void DesktopGallery::save_image(const std::vector<std::uint8_t>& bytes, const std::string& album,
+bool DesktopGallery::save_image(const std::vector<std::uint8_t>& bytes, const std::string& album,
                                 const std::string& file_name) {
     m_last.clear();
     // Names come from the product; a separator or ".." must not lead out of the gallery.
     if (!engine::is_bare_file_name(album) || !engine::is_bare_file_name(file_name)) {
         engine::log_error("Gallery: refused the name " + album + "/" + file_name);
-        return;
+        return false;
     }
     const fs::path dir = fs::path(m_root) / album;
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
         engine::log_error("Gallery: cannot create " + dir.string() + ": " + ec.message());
-        return;
+        return false;
     }
     const std::string error = save_new(dir, file_name, bytes, m_last);
     if (!error.empty()) engine::log_error("Gallery: " + error);
+    return error.empty();
 }
 
 }  // namespace platform::desktop

@@ -16,8 +16,8 @@ public:
     const std::string& root() const { return m_root; }
 
     // Written atomically; an existing picture is never replaced: the new one takes
-    // "name (1).png", "name (2).png", ... Failures go to the log (the caller looks at nothing).
-    void save_image(const std::vector<std::uint8_t>& bytes, const std::string& album,
+    // "name (1).png", "name (2).png", ... Failures go to the log and return false.
+    bool save_image(const std::vector<std::uint8_t>& bytes, const std::string& album,
                     const std::string& file_name) override;
 
     // Where the last save landed ("" when it failed).

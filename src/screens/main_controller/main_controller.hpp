@@ -4,12 +4,15 @@
 // install progress, and leaving a skin or wallpaper prompt. The whole class lives in this folder,
 // a file per concern: navigation.cpp, consent.cpp, ad_events.cpp, reward_routing.cpp,
 // install_fill.cpp, back_skin.cpp.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/component.hpp"
 #include "engine/ref.hpp"
 #include "engine/registry.hpp"
+#include "gallery/picture_save.hpp"
 #include "platform/ad_network.hpp"
 
 class SaveSkin;
@@ -130,6 +133,11 @@ public:
 private:
     engine::Sequence loadScene(engine::Ref<engine::Node> sc);
     engine::Sequence e();
+    // The panel on show now (empty while none of the sixteen is).
+    engine::Ref<engine::Node> shown_panel() const;
+    // Runs a reward's save and has the next toast report how it ended.
+    void save_with_toast(const std::function<engine::Sequence(gallery::SaveDone)>& save);
+    std::shared_ptr<std::optional<bool>> m_toast_outcome;  // the save the next toast reports
     void start2scene();
     engine::Sequence Splash1();
     engine::Sequence Splash2();

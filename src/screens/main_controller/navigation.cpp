@@ -143,11 +143,26 @@ void MainController::LoadingFile() {
 
 void MainController::Toast() { start_sequence(e()); }
 
+engine::Ref<engine::Node> MainController::shown_panel() const {
+    for (auto* p : {&s1, &s2, &s3, &s4, &s5, &s6, &s7, &s8, &s9, &s10, &s11, &s12, &s13, &s14, &s15, &s16})
+        if (p->node() && p->node()->active_self()) return *p;
+    return {};
+}
+
+// The toast belongs to the panel it was asked for on: leaving that panel ends it, shown or not.
+// After a reward's save it waits for the save's outcome and says what it was.
 engine::Sequence MainController::e() {
+    auto outcome = std::exchange(m_toast_outcome, nullptr);
+    const auto panel = shown_panel();
+    const auto on_panel = [panel] { return !panel.node() || panel.node()->active_self(); };
     co_await engine::seconds(1);
-    toast->set_text(profile::saved_to_gallery(profile::current_language()));
+    if (outcome) co_await engine::until([&] { return outcome->has_value() || !on_panel(); });
+    if (!on_panel()) co_return;
+    toast->set_text(gallery::outcome_words(!outcome || **outcome));
     toast.object().set_active(true);
-    co_await engine::seconds(2);
+    auto& rt = engine::runtime();
+    const double until = rt.time() + 2;
+    co_await engine::until([&] { return rt.time() >= until || !on_panel(); });
     toast.object().set_active(false);
 }
 

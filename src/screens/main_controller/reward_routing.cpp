@@ -9,18 +9,24 @@
 namespace {
 
 // The save sequence of skin N (1 to 6).
-engine::Sequence skin_save(SaveSkin& s, int n) {
+engine::Sequence skin_save(SaveSkin& s, int n, gallery::SaveDone done) {
     switch (n) {
-        case 1: return s.save1();
-        case 2: return s.save2();
-        case 3: return s.save3();
-        case 4: return s.save4();
-        case 5: return s.save5();
-        default: return s.save6();
+        case 1: return s.save1(std::move(done));
+        case 2: return s.save2(std::move(done));
+        case 3: return s.save3(std::move(done));
+        case 4: return s.save4(std::move(done));
+        case 5: return s.save5(std::move(done));
+        default: return s.save6(std::move(done));
     }
 }
 
 }  // namespace
+
+void MainController::save_with_toast(const std::function<engine::Sequence(gallery::SaveDone)>& save) {
+    auto outcome = std::make_shared<std::optional<bool>>();
+    start_sequence(save([outcome](bool saved) { *outcome = saved; }));
+    m_toast_outcome = outcome;
+}
 
 void MainController::on_rewarded_video_finished(double amount, const std::string& name) {
     bool* const skins[] = {&SaveSkin::isSkin1, &SaveSkin::isSkin2, &SaveSkin::isSkin3,
@@ -35,17 +41,17 @@ void MainController::on_rewarded_video_finished(double amount, const std::string
         isDown = false;
         Back(s8);
     } else if (skin >= 0) {
-        start_sequence(skin_save(*saveskin, skin + 1));
+        save_with_toast([&](gallery::SaveDone done) { return skin_save(*saveskin, skin + 1, std::move(done)); });
         *skins[skin] = false;
         Back(*panels[skin]);
         Toast();
     } else if (wallpaper::wall1) {
-        start_sequence(savewall->savewall1());
+        save_with_toast([&](gallery::SaveDone done) { return savewall->savewall1(std::move(done)); });
         wallpaper::wall1 = false;
         Back(s2);
         Toast();
     } else if (wallpaper::wall2) {
-        start_sequence(savewall->savewall2());
+        save_with_toast([&](gallery::SaveDone done) { return savewall->savewall2(std::move(done)); });
         wallpaper::wall2 = false;
         Back(s2);
         Toast();
