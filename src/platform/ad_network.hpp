@@ -41,7 +41,26 @@ struct Vendor {
     std::vector<int> legitimate_interest_purpose_ids;
 };
 
-class ConsentInfoListener {
+// The base of every listener interface below. A listener hears the network's events until it
+// stops listening or is destroyed: the network holds its token weakly and asks it before every
+// event, so removing a listener needs no call into the network and no pointer comparison.
+class Listener {
+public:
+    void stop_listening() { m_token.reset(); }
+    // Expires when the listener stops listening.
+    std::weak_ptr<const void> token() const { return m_token; }
+
+protected:
+    Listener() = default;
+    Listener(const Listener&) {}  // a copy listens on a token of its own
+    Listener& operator=(const Listener&) { return *this; }
+    ~Listener() = default;
+
+private:
+    std::shared_ptr<const char> m_token = std::make_shared<const char>();
+};
+
+class ConsentInfoListener : public virtual Listener {
 public:
     virtual ~ConsentInfoListener() = default;
     virtual void on_consent_info_updated(ConsentRecordPtr consent) = 0;
@@ -49,7 +68,7 @@ public:
     virtual void on_consent_info_failed(const ConsentFailure* failure) = 0;
 };
 
-class ConsentFormListener {
+class ConsentFormListener : public virtual Listener {
 public:
     virtual ~ConsentFormListener() = default;
     virtual void on_consent_form_loaded() = 0;
@@ -113,7 +132,7 @@ enum class Setting {
 };
 const char* to_string(Setting s);
 
-class BannerListener {
+class BannerListener : public virtual Listener {
 public:
     virtual ~BannerListener() = default;
     virtual void on_banner_loaded(int height, bool precache) = 0;
@@ -123,7 +142,7 @@ public:
     virtual void on_banner_expired() = 0;
 };
 
-class InterstitialListener {
+class InterstitialListener : public virtual Listener {
 public:
     virtual ~InterstitialListener() = default;
     virtual void on_interstitial_loaded(bool precache) = 0;
@@ -135,7 +154,7 @@ public:
     virtual void on_interstitial_expired() = 0;
 };
 
-class RewardedVideoListener {
+class RewardedVideoListener : public virtual Listener {
 public:
     virtual ~RewardedVideoListener() = default;
     virtual void on_rewarded_video_loaded(bool precache) = 0;
@@ -148,7 +167,7 @@ public:
     virtual void on_rewarded_video_expired() = 0;
 };
 
-class PermissionListener {
+class PermissionListener : public virtual Listener {
 public:
     virtual ~PermissionListener() = default;
     // 0 means granted.
@@ -175,9 +194,6 @@ public:
     // Banner view at vertical position `y` (screen pixels), centred horizontally.
     virtual void show_banner_view(int y, const std::string& placement) = 0;
     virtual void request_permissions(PermissionListener* listener) = 0;
-    // An object that registered listeners goes away (pass its `this`): no event of the
-    // network reaches any of its listener interfaces after this.
-    virtual void forget_listener(const void* /*object*/) {}
 };
 
 }  // namespace platform

@@ -476,7 +476,7 @@ TEST(LocalAdNetwork, ForgottenListenerHearsNothing) {
     form->load();
     f.net.cache(kInterstitial);
     f.net.request_permissions(rec.get());
-    f.net.forget_listener(rec.get());
+    rec->stop_listening();
     rec.reset();  // events still in flight must not reach it
     f.advance(2);
     EXPECT_TRUE(form->is_loaded());

@@ -29,7 +29,8 @@ namespace {
 const char* yes_no(bool b) { return b ? "true" : "false"; }
 
 template <class T>
-T& need(T* p, const char* what) {
+T& need(const Held<T>& held, const char* what) {
+    T* p = held;
     if (!p) throw std::logic_error(std::string("no ") + what + " listener is registered");
     return *p;
 }
@@ -167,26 +168,6 @@ void FakeAdNetwork::show_banner_view(int y, const std::string& placement) {
 void FakeAdNetwork::request_permissions(PermissionListener* l) {
     calls.push_back("request_permissions");
     permission_listener = l;
-}
-
-}  // namespace testing_support
-
-namespace testing_support {
-namespace {
-template <class T>
-void forget(T*& listener, const void* object) {
-    if (listener && dynamic_cast<const void*>(listener) == object) listener = nullptr;
-}
-}  // namespace
-
-void FakeAdNetwork::forget_listener(const void* object) {
-    calls.push_back("forget_listener");
-    forget(banner_listener, object);
-    forget(interstitial_listener, object);
-    forget(rewarded_listener, object);
-    forget(permission_listener, object);
-    forget(consent.info_listener, object);
-    forget(consent.form_listener, object);
 }
 
 }  // namespace testing_support

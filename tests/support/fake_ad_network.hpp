@@ -16,6 +16,22 @@ namespace testing_support {
 
 class FakeAdNetwork;
 
+// A listener the app handed over; reads as null once it stopped listening (or was never set).
+template <class L>
+class Held {
+public:
+    Held& operator=(L* listener) {
+        m_listener = listener;
+        m_token = listener ? listener->token() : std::weak_ptr<const void>();
+        return *this;
+    }
+    operator L*() const { return m_token.expired() ? nullptr : m_listener; }
+
+private:
+    L* m_listener = nullptr;
+    std::weak_ptr<const void> m_token;
+};
+
 class FakeConsentRecord : public platform::ConsentRecord {
 public:
     platform::ConsentStatus status_value = platform::ConsentStatus::Personalized;
@@ -58,8 +74,8 @@ public:
     bool can_build_form = true;
 
     // What the app handed over.
-    platform::ConsentInfoListener* info_listener = nullptr;
-    platform::ConsentFormListener* form_listener = nullptr;
+    Held<platform::ConsentInfoListener> info_listener;
+    Held<platform::ConsentFormListener> form_listener;
     std::shared_ptr<FakeConsentForm> form;  // the last form built
     std::optional<platform::Vendor> vendor;
 
@@ -120,12 +136,11 @@ public:
     void destroy(platform::AdType type) override;
     void show_banner_view(int y, const std::string& placement) override;
     void request_permissions(platform::PermissionListener* listener) override;
-    void forget_listener(const void* object) override;
 
-    platform::BannerListener* banner_listener = nullptr;
-    platform::InterstitialListener* interstitial_listener = nullptr;
-    platform::RewardedVideoListener* rewarded_listener = nullptr;
-    platform::PermissionListener* permission_listener = nullptr;
+    Held<platform::BannerListener> banner_listener;
+    Held<platform::InterstitialListener> interstitial_listener;
+    Held<platform::RewardedVideoListener> rewarded_listener;
+    Held<platform::PermissionListener> permission_listener;
 };
 
 // "interstitial", "banner", "banner_bottom", ..., "rewarded_video"; a combination joined by '|'.

@@ -17,10 +17,6 @@ public:
 
     void set_interstitial_listener(InterstitialListener* l) { m_inter.set(l); }
     void set_video_listener(RewardedVideoListener* l) { m_video.set(l); }
-    void forget(const void* object) {
-        m_inter.forget(object);
-        m_video.forget(object);
-    }
 
     void load();
     void fail_load();  // a failed-to-load event, posted (asked for before the start)

@@ -69,22 +69,22 @@ private:
     std::uint64_t m_generation = 0;
 };
 
-// The one listener the app set for a kind of events; null hears nothing.
+// The one listener the app set for a kind of events; it hears them while it listens.
 template <class L>
 class ListenerSlot {
 public:
-    void set(L* listener) { m_listener = listener; }
-    // The object `object` goes away (its `this`): it hears nothing more.
-    void forget(const void* object) {
-        if (m_listener && dynamic_cast<const void*>(m_listener) == object) m_listener = nullptr;
+    void set(L* listener) {
+        m_listener = listener;
+        m_token = listener ? listener->token() : std::weak_ptr<const void>();
     }
     template <class... P, class... A>
     void emit(void (L::*event)(P...), A&&... args) const {
-        if (m_listener) (m_listener->*event)(std::forward<A>(args)...);
+        if (m_listener && !m_token.expired()) (m_listener->*event)(std::forward<A>(args)...);
     }
 
 private:
     L* m_listener = nullptr;
+    std::weak_ptr<const void> m_token;  // the listener's; expired: it hears nothing
 };
 
 }  // namespace platform::desktop

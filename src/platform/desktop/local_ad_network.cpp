@@ -176,15 +176,6 @@ void LocalAdNetwork::request_permissions(PermissionListener* listener) {
     });
 }
 
-void LocalAdNetwork::forget_listener(const void* object) {
-    Impl& s = *m_impl;
-    s.banners.forget(object);
-    s.interstitial.forget(object);
-    s.video.forget(object);
-    s.permission_listener.forget(object);
-    s.consent.forget(object);
-}
-
 std::string LocalAdNetwork::accept_consent() { return m_impl->consent.answer(true); }
 std::string LocalAdNetwork::reject_consent() { return m_impl->consent.answer(false); }
 

@@ -50,7 +50,6 @@ public:
     void destroy(AdType type) override;
     void show_banner_view(int y, const std::string& placement) override;
     void request_permissions(PermissionListener* listener) override;
-    void forget_listener(const void* listener) override;
 
     // ---- what the user does on the network's screens (window buttons, script lines) ----
     // Each returns "" when done, else why it cannot be done now.

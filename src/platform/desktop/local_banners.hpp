@@ -13,7 +13,6 @@ public:
     explicit LocalBanners(AdCore& core) : m_core(core) {}
 
     void set_listener(BannerListener* l) { m_listener.set(l); }
-    void forget(const void* object) { m_listener.forget(object); }
 
     void load();
     void fail_load();  // a failed-to-load event, posted (asked for before the start)

@@ -153,10 +153,7 @@ ConsentZone LocalConsent::consent_zone() const { return m_info_arrived ? m_core.
 ConsentStatus LocalConsent::consent_status() const { return m_record ? m_record->status() : ConsentStatus::Unknown; }
 
 std::shared_ptr<ConsentForm> LocalConsent::build_form(ConsentFormListener* listener) {
-    auto form = std::make_shared<LocalConsentForm>(m_core.watch(this), listener);
-    std::erase_if(m_forms, [](const auto& w) { return w.expired(); });
-    m_forms.push_back(form);
-    return form;
+    return std::make_shared<LocalConsentForm>(m_core.watch(this), listener);
 }
 
 void LocalConsent::set_custom_vendor(const Vendor& vendor) {
@@ -189,12 +186,6 @@ std::string LocalConsent::answer(bool accepted) {
     m_core.changed();
     form->notify(m_core, &ConsentFormListener::on_consent_form_closed, m_record);
     return "";
-}
-
-void LocalConsent::forget(const void* object) {
-    m_info_listener.forget(object);
-    for (auto& weak : m_forms)
-        if (auto form = weak.lock()) form->listener.forget(object);
 }
 
 std::string LocalConsent::consent_language() const {

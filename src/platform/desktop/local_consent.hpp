@@ -31,7 +31,6 @@ public:
     // A form asks to be shown: "" when it is up, else why not.
     std::string open_dialog(std::shared_ptr<LocalConsentForm> form, bool as_activity);
     bool dialog_as_activity() const { return m_dialog_as_activity; }
-    void forget(const void* object);
     AdCore& core() const { return m_core; }
 
 private:
@@ -45,7 +44,6 @@ private:
     bool m_answered = false;
     ConsentRecordPtr m_record;
     std::vector<Vendor> m_vendors;
-    std::vector<std::weak_ptr<LocalConsentForm>> m_forms;  // every form built, to forget listeners
     std::shared_ptr<LocalConsentForm> m_dialog_form;       // the form on screen
     bool m_dialog_as_activity = false;
 };

@@ -60,7 +60,7 @@ void MainController::on_destroy() {
     auto& net = engine::runtime().ads();
     net.destroy(platform::kBanner);
     // No event may reach a controller that is gone.
-    net.forget_listener(dynamic_cast<const void*>(this));
+    stop_listening();
 }
 
 void MainController::requestConsentInfoUpdate() {
