@@ -146,6 +146,44 @@ TEST_F(RendererTest, LabelsInkTheirBoxInTheirColourAndAlignment) {
     EXPECT_EQ(ink_in(o, 90, 1310, 900, 100, white).pixels, 0);
 }
 
+TEST_F(RendererTest, GlyphsLieInReadingOrderAndALatinNameKeepsItsOwn) {
+    const SDL_Color white{255, 255, 255, 255};
+    auto& o = draw(R"(
+      {"name": "AlefBeh", "pos": [0, 500], "size": [900, 400], "text": {"text": "اب", "size": 300, "color": "#000000"}},
+      {"name": "Name", "pos": [0, -100], "size": [900, 400], "text": {"text": "ب bd", "size": 300, "color": "#000000"}})");
+    // Right to left, the alef comes first: its tall stroke, the tallest column of ink, lies to
+    // the right of the beh.
+    const Ink word = ink_in(o, 90, 260, 900, 400, white);
+    ASSERT_GT(word.pixels, 1000);
+    int alef_x = -1, tallest = 0;
+    for (int x = word.min_x; x <= word.max_x; ++x)
+        if (const int n = ink_in(o, x, 260, 1, 400, white).pixels; n > tallest) tallest = n, alef_x = x;
+    EXPECT_GT(alef_x, (word.min_x + word.max_x) / 2) << "alef at " << alef_x << " in " << word.min_x << ".." << word.max_x;
+
+    // The Latin run sits left of the beh and still reads "bd": its leftmost ink is the b's
+    // stem, as tall as any column, not the round side of a d.
+    const Ink name = ink_in(o, 90, 860, 900, 400, white);
+    ASSERT_GT(name.pixels, 1000);
+    int tallest_name = 0;
+    for (int x = name.min_x; x <= name.max_x; ++x)
+        tallest_name = std::max(tallest_name, ink_in(o, x, 860, 1, 400, white).pixels);
+    const int first = ink_in(o, name.min_x + 3, 860, 1, 400, white).pixels;
+    EXPECT_GT(first, tallest_name * 9 / 10) << "leftmost column " << first << " of " << tallest_name;
+}
+
+TEST_F(RendererTest, RightToLeftBarsFillFromTheRightAndTextStartsThere) {
+    const SDL_Color white{255, 255, 255, 255};
+    t.system.language = "ar";
+    auto& o = draw(R"(
+      {"name": "Bar", "pos": [0, 600], "size": [400, 100], "image": {"color": "#43A047", "filled": true, "fill": 0.5}},
+      {"name": "Name", "pos": [0, 300], "size": [900, 100], "text": {"text": "Block Raiders", "size": 60, "color": "#000000", "align": "left"}},
+      {"name": "Fixed", "mirror": false, "pos": [0, 0], "size": [900, 100], "text": {"text": "Block Raiders", "size": 60, "color": "#000000", "align": "left"}})");
+    EXPECT_TRUE(near(o.pixel(640, 360), 0x43, 0xA0, 0x47));  // the right half, seen from the reader
+    EXPECT_TRUE(near(o.pixel(440, 360), 255, 255, 255));
+    EXPECT_GT(ink_in(o, 90, 610, 900, 100, white).max_x, 990 - 60);
+    EXPECT_LT(ink_in(o, 90, 910, 900, 100, white).min_x, 90 + 60);  // opted out: as designed
+}
+
 TEST(TextDirection, FirstStrongLetterDecides) {
     using platform::desktop::render::starts_right_to_left;
     EXPECT_TRUE(starts_right_to_left("«مرحبا» Minecraft"));
