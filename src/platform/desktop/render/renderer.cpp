@@ -186,18 +186,7 @@ void Renderer::draw_node(engine::Node& node) {
             fill_rect(box, raw->color(), 0);
         }
     }
-    if (const engine::Text* text = node.text()) {
-        TextStyle style;
-        style.pixel_size = std::max(1, static_cast<int>(std::lround(text->font_size() * m_scale)));
-        style.bold = text->bold();
-        style.align = text->align();
-        // Text starts on the reading side: left and right swap in a right-to-left layout.
-        if (mirrored && style.align == engine::Align::Left) style.align = engine::Align::Right;
-        else if (mirrored && style.align == engine::Align::Right) style.align = engine::Align::Left;
-        style.wrap = text->wrap();
-        style.color = to_sdl(text->color());
-        m_text->draw(m_renderer, text->text(), box, style);
-    }
+    if (const engine::Text* text = node.text()) m_text->draw(m_renderer, text->text(), box, style_of(node));
     for (const auto& child : node.children())
         if (child->active_self()) draw_node(*child);
     // A button that cannot act yet: everything it draws, dimmed.
@@ -207,18 +196,42 @@ void Renderer::draw_node(engine::Node& node) {
     }
 }
 
+TextStyle Renderer::style_of(engine::Node& node) const {
+    const engine::Text* text = node.text();
+    TextStyle style;
+    style.pixel_size = std::max(1, static_cast<int>(std::lround(text->font_size() * m_scale)));
+    style.bold = text->bold();
+    style.align = text->align();
+    // Text starts on the reading side: left and right swap in a right-to-left layout.
+    if (node.mirrored() && style.align == engine::Align::Left) style.align = engine::Align::Right;
+    else if (node.mirrored() && style.align == engine::Align::Right) style.align = engine::Align::Left;
+    style.wrap = text->wrap();
+    style.color = to_sdl(text->color());
+    return style;
+}
+
+TextStyle Renderer::style_of(const OverlayItem& item) const {
+    TextStyle style;
+    style.pixel_size = std::max(1, static_cast<int>(std::lround(item.font_size * m_scale)));
+    style.bold = item.bold;
+    style.align = item.align;
+    style.color = to_sdl(item.text_color);
+    return style;
+}
+
+TextPainter::Fit Renderer::label_fit(engine::Node& node) {
+    return m_text->fit(m_renderer, node.text()->text(), to_pixels(node.world_rect()), style_of(node));
+}
+
+TextPainter::Fit Renderer::label_fit(const OverlayItem& item) {
+    return m_text->fit(m_renderer, item.text, to_pixels(item.rect), style_of(item));
+}
+
 void Renderer::draw_overlay(const Overlay& overlay) {
     for (const auto& item : overlay.items) {
         const SDL_FRect box = to_pixels(item.rect);
         fill_rect(box, item.fill, item.radius * m_scale);
-        if (!item.text.empty()) {
-            TextStyle style;
-            style.pixel_size = std::max(1, static_cast<int>(std::lround(item.font_size * m_scale)));
-            style.bold = item.bold;
-            style.align = item.align;
-            style.color = to_sdl(item.text_color);
-            m_text->draw(m_renderer, item.text, box, style);
-        }
+        if (!item.text.empty()) m_text->draw(m_renderer, item.text, box, style_of(item));
     }
 }
 

@@ -39,7 +39,13 @@ public:
     // Clears the output and draws; the caller presents or reads back.
     void draw(engine::Scene* scene, const std::vector<const Overlay*>& overlays);
 
+    // How a label's text is drawn in its box (size taken, whether it fits), in output pixels.
+    TextPainter::Fit label_fit(engine::Node& node);
+    TextPainter::Fit label_fit(const OverlayItem& item);
+
 private:
+    TextStyle style_of(engine::Node& node) const;
+    TextStyle style_of(const OverlayItem& item) const;
     void draw_node(engine::Node& node);
     void draw_overlay(const Overlay& overlay);
     SDL_FRect to_pixels(const engine::Rect& r) const;

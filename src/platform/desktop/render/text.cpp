@@ -279,18 +279,42 @@ TextPainter::Block TextPainter::layout(SDL_Renderer* renderer, const std::string
     return block;
 }
 
+TextPainter::Block& TextPainter::fitted(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box,
+                                        const TextStyle& style) {
+    const int width = static_cast<int>(box.w), height = static_cast<int>(box.h);
+    std::string key = text;
+    key += '\x1f' + std::to_string(style.pixel_size) + ':' + std::to_string(style.bold) + ':' +
+           std::to_string(static_cast<int>(style.align)) + ':' + std::to_string(style.wrap) + ':' +
+           std::to_string(width) + 'x' + std::to_string(height) + ':' + std::to_string(style.color.r) + ',' +
+           std::to_string(style.color.g) + ',' + std::to_string(style.color.b);
+    auto it = m_cache.find(key);
+    if (it != m_cache.end()) return it->second;
+    // Smaller steps until the text fits its box; the smallest size is drawn even when it does not.
+    const int smallest = std::max(1, static_cast<int>(style.pixel_size * kSmallestScale));
+    TextStyle s = style;
+    Block b;
+    for (;;) {
+        b = layout(renderer, text, width, s);
+        b.pixel_size = s.pixel_size;
+        b.fits = b.w <= std::max(width, 0) && b.h <= std::max(height, 0);
+        if (b.fits || s.pixel_size <= smallest) break;
+        for (auto& p : b.pieces) SDL_DestroyTexture(p.texture);
+        s.pixel_size = std::max(smallest, static_cast<int>(s.pixel_size * 0.92));
+    }
+    return m_cache.emplace(key, std::move(b)).first->second;
+}
+
+TextPainter::Fit TextPainter::fit(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box,
+                                  const TextStyle& style) {
+    const Block& b = fitted(renderer, text, box, style);
+    return {b.pixel_size, b.w, b.h, b.fits};
+}
+
 void TextPainter::draw(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box,
                        const TextStyle& style) {
     if (text.empty() || style.color.a == 0) return;
     const int width = static_cast<int>(box.w);
-    std::string key = text;
-    key += '\x1f' + std::to_string(style.pixel_size) + ':' + std::to_string(style.bold) + ':' +
-           std::to_string(static_cast<int>(style.align)) + ':' + std::to_string(style.wrap) + ':' +
-           std::to_string(width) + ':' + std::to_string(style.color.r) + ',' + std::to_string(style.color.g) +
-           ',' + std::to_string(style.color.b);
-    auto it = m_cache.find(key);
-    if (it == m_cache.end()) it = m_cache.emplace(key, layout(renderer, text, width, style)).first;
-    Block& b = it->second;
+    Block& b = fitted(renderer, text, box, style);
     b.used = true;
     const float top = box.y + (box.h - static_cast<float>(b.h)) / 2;
     float left = box.x;

@@ -33,8 +33,18 @@ public:
     TextPainter& operator=(const TextPainter&) = delete;
 
     // Draws `text` into `box` (pixels), centred vertically. `align` Left means the start of the
-    // paragraph: a right-to-left paragraph set Left is drawn against the right edge.
+    // paragraph: a right-to-left paragraph set Left is drawn against the right edge. Text that
+    // does not fit the box at its size is drawn smaller, down to kSmallestScale of it.
     void draw(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box, const TextStyle& style);
+
+    static constexpr double kSmallestScale = 0.6;
+    struct Fit {
+        int pixel_size = 0;  // the size drawn
+        int w = 0, h = 0;    // of the laid-out text
+        bool fits = false;   // inside the box, at pixel_size
+    };
+    // How `text` is drawn into `box`: the size it takes and whether it fits there.
+    Fit fit(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box, const TextStyle& style);
     // Frees the layouts not drawn since the last call.
     void end_frame();
 
@@ -46,10 +56,13 @@ public:
     struct Block {
         std::vector<Piece> pieces;
         int w = 0, h = 0;
+        int pixel_size = 0;
+        bool fits = true;
         bool used = true;
     };
 
 private:
+    Block& fitted(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box, const TextStyle& style);
     Block layout(SDL_Renderer* renderer, const std::string& text, int width, const TextStyle& style);
 
     Fonts& m_fonts;
