@@ -276,7 +276,22 @@ TextPainter::Block TextPainter::layout(SDL_Renderer* renderer, const std::string
         y += skip;
     }
     block.h = y;
+    if (!block.pieces.empty()) {
+        block.ink_left = block.pieces.front().x;
+        block.ink_right = block.pieces.front().x + block.pieces.front().w;
+        for (const auto& p : block.pieces) {
+            block.ink_left = std::min(block.ink_left, p.x);
+            block.ink_right = std::max(block.ink_right, p.x + p.w);
+        }
+    }
     return block;
+}
+
+float TextPainter::box_left(const Block& b, const SDL_FRect& box, const TextStyle& style) {
+    const int width = static_cast<int>(box.w);
+    // An unbreakable line wider than the box overflows evenly.
+    if (b.w > width && style.align == engine::Align::Center) return box.x - static_cast<float>(b.w - width) / 2;
+    return box.x;
 }
 
 TextPainter::Block& TextPainter::fitted(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box,
@@ -307,20 +322,19 @@ TextPainter::Block& TextPainter::fitted(SDL_Renderer* renderer, const std::strin
 TextPainter::Fit TextPainter::fit(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box,
                                   const TextStyle& style) {
     const Block& b = fitted(renderer, text, box, style);
-    return {b.pixel_size, b.w, b.h, b.fits};
+    const float left = box_left(b, box, style);
+    const float top = box.y + (box.h - static_cast<float>(b.h)) / 2;
+    return {b.pixel_size, b.fits,
+            {left + static_cast<float>(b.ink_left), top, static_cast<float>(b.ink_right - b.ink_left), static_cast<float>(b.h)}};
 }
 
 void TextPainter::draw(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box,
                        const TextStyle& style) {
     if (text.empty() || style.color.a == 0) return;
-    const int width = static_cast<int>(box.w);
     Block& b = fitted(renderer, text, box, style);
     b.used = true;
     const float top = box.y + (box.h - static_cast<float>(b.h)) / 2;
-    float left = box.x;
-    if (b.w > width) {  // an unbreakable line wider than the box overflows evenly
-        if (style.align == engine::Align::Center) left -= static_cast<float>(b.w - width) / 2;
-    }
+    const float left = box_left(b, box, style);
     for (const auto& p : b.pieces) {
         SDL_SetTextureAlphaMod(p.texture, style.color.a);
         SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);

@@ -40,8 +40,8 @@ public:
     static constexpr double kSmallestScale = 0.6;
     struct Fit {
         int pixel_size = 0;  // the size drawn
-        int w = 0, h = 0;    // of the laid-out text
         bool fits = false;   // inside the box, at pixel_size
+        SDL_FRect drawn{};   // where the glyphs' lines lie, in output pixels
     };
     // How `text` is drawn into `box`: the size it takes and whether it fits there.
     Fit fit(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box, const TextStyle& style);
@@ -56,12 +56,14 @@ public:
     struct Block {
         std::vector<Piece> pieces;
         int w = 0, h = 0;
+        int ink_left = 0, ink_right = 0;  // horizontal extent of the pieces
         int pixel_size = 0;
         bool fits = true;
         bool used = true;
     };
 
 private:
+    static float box_left(const Block& b, const SDL_FRect& box, const TextStyle& style);
     Block& fitted(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box, const TextStyle& style);
     Block layout(SDL_Renderer* renderer, const std::string& text, int width, const TextStyle& style);
 

@@ -1,0 +1,259 @@
+// Every screen a user can reach, in every language, drawn as the device draws it: each visible
+// label's text fits its box, stays inside its button, overlaps no other label, and contrasts
+// with what is drawn behind it as WCAG 2.x AA asks (4.5:1, 3:1 for large text), measured from
+// the pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+
+#include "automation/device_screens.hpp"
+#include "automation/host.hpp"
+#include "automation/script.hpp"
+#include "engine/scene.hpp"
+#include "platform/desktop/render/offscreen.hpp"
+#include "screens/app_state.hpp"
+#include "support/program.hpp"
+
+namespace {
+namespace render = platform::desktop::render;
+
+double channel(int v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+double luminance(SDL_Color c) { return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b); }
+double contrast(SDL_Color a, SDL_Color b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+int distance(SDL_Color a, SDL_Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+// WCAG's large text is 18 pt, or 14 pt bold. The 1080-unit canvas stands for a phone about 411
+// CSS pixels wide, so 24 px is 63 canvas units and 18.7 px bold is 49.
+bool large(int canvas_size, bool bold) { return canvas_size >= 63 || (bold && canvas_size >= 49); }
+
+struct Label {
+    std::string name, text;
+    engine::Rect box;
+    int size;  // as drawn, after fitting
+    bool bold;
+    render::TextPainter::Fit fit;
+    bool on_button = false;
+    engine::Rect button;  // the button it sits on
+};
+
+engine::Rect to_rect(const SDL_FRect& r) { return {r.x, r.y, r.w, r.h}; }
+bool overlaps(const engine::Rect& a, const engine::Rect& b, float slack) {
+    return a.x + slack < b.x + b.w && b.x + slack < a.x + a.w && a.y + slack < b.y + b.h && b.y + slack < a.y + a.h;
+}
+bool inside(const engine::Rect& inner, const engine::Rect& outer, float slack) {
+    return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.x + inner.w <= outer.x + outer.w + slack &&
+           inner.y + inner.h <= outer.y + outer.h + slack;
+}
+
+// A later box over the label's centre hides it: an opaque one, or the scrim of a prompt, behind
+// which the panel is not in use.
+bool covered(const std::vector<engine::Node*>& nodes, std::size_t index) {
+    const engine::Rect r = nodes[index]->world_rect();
+    const engine::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+    for (std::size_t j = index + 1; j < nodes.size(); ++j) {
+        engine::Node* n = nodes[j];
+        if (!n->active_in_hierarchy()) continue;
+        const engine::Image* img = n->image();
+        if (img && img->color().a >= 0.5f && n->world_rect().contains(centre)) return true;
+    }
+    return false;
+}
+
+class Checker {
+public:
+    explicit Checker(std::string lang) : m_lang(std::move(lang)) {}
+
+    // Draws what the device shows now and checks every visible label on it.
+    void check(automation::Host& host, const std::string& screen) {
+        if (!m_off) m_off = std::make_unique<render::Offscreen>(1080, 1920, host.image_dirs());
+        engine::Scene* scene = host.runtime().scene();
+        auto overlays = automation::device_overlays(host);
+        const bool modal = std::any_of(overlays.begin(), overlays.end(), [](const render::Overlay& o) { return o.modal; });
+
+        std::vector<Label> labels;
+        std::vector<std::pair<engine::Text*, engine::Color>> hidden;
+        const std::vector<engine::Node*> nodes = scene ? scene->nodes() : std::vector<engine::Node*>{};
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            engine::Node* n = nodes[i];
+            engine::Text* t = n->text();
+            if (!t || !n->active_in_hierarchy()) continue;
+            hidden.emplace_back(t, t->color());
+            if (modal || t->text().empty() || t->color().a < 0.05f || covered(nodes, i)) continue;
+            Label l{n->path(), t->text(), n->world_rect(), 0, t->bold(), m_off->renderer().label_fit(*n)};
+            l.size = l.fit.pixel_size;
+            for (engine::Node* up = n; up; up = up->parent())
+                if (up->button() && up->image()) {
+                    l.button = up->world_rect();
+                    l.on_button = true;
+                    break;
+                }
+            labels.push_back(l);
+        }
+        std::size_t first_seen = 0;  // overlays under a modal one are hidden by it
+        for (std::size_t k = 0; k < overlays.size(); ++k)
+            if (overlays[k].modal) first_seen = k;
+        for (std::size_t k = first_seen; k < overlays.size(); ++k)
+            for (const auto& item : overlays[k].items)
+                if (!item.text.empty())
+                    labels.push_back({"ad screen", item.text, item.rect, 0, item.bold, m_off->renderer().label_fit(item)});
+        for (auto& l : labels)
+            if (!l.size) l.size = l.fit.pixel_size;
+
+        // With every text and without: the ink of a label is where the two differ.
+        m_off->draw(scene, automation::pointers(overlays));
+        const std::vector<SDL_Color> with = pixels();
+        for (auto& [t, c] : hidden) t->set_color({c.r, c.g, c.b, 0});
+        auto bare = overlays;
+        for (auto& o : bare)
+            for (auto& item : o.items) item.text.clear();
+        m_off->draw(scene, automation::pointers(bare));
+        const std::vector<SDL_Color> without = pixels();
+        for (auto& [t, c] : hidden) t->set_color(c);
+
+        const std::string where = m_lang + " " + screen + ": ";
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const Label& l = labels[i];
+            const std::string what = where + l.name + " \"" + l.text + "\": ";
+            const engine::Rect drawn = to_rect(l.fit.drawn);
+            if (!l.fit.fits) fail(what + "does not fit its box even at " + std::to_string(l.size) + " px");
+            if (l.on_button && !inside(drawn, l.button, 2)) fail(what + "runs outside its button");
+            for (std::size_t j = i + 1; j < labels.size(); ++j)
+                if (overlaps(drawn, to_rect(labels[j].fit.drawn), 2))
+                    fail(what + "overlaps \"" + labels[j].text + "\"");
+            measure_contrast(l, with, without, what);
+        }
+    }
+
+    const std::vector<std::string>& failures() const { return m_failures; }
+
+private:
+    std::vector<SDL_Color> pixels() const {
+        std::vector<SDL_Color> out(1080 * 1920);
+        for (int y = 0; y < 1920; ++y)
+            for (int x = 0; x < 1080; ++x) out[y * 1080 + x] = m_off->pixel(x, y);
+        return out;
+    }
+
+    void measure_contrast(const Label& l, const std::vector<SDL_Color>& with, const std::vector<SDL_Color>& without,
+                          const std::string& what) {
+        const int x0 = std::max(0, static_cast<int>(l.box.x)), y0 = std::max(0, static_cast<int>(l.box.y));
+        const int x1 = std::min(1080, static_cast<int>(l.box.x + l.box.w));
+        const int y1 = std::min(1920, static_cast<int>(l.box.y + l.box.h));
+        int strongest = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) strongest = std::max(strongest, distance(with[y * 1080 + x], without[y * 1080 + x]));
+        if (strongest < 24) {
+            fail(what + "draws no visible ink");
+            return;
+        }
+        // The glyphs' solid cores, not their anti-aliased edges; a fifth of them may sit on a
+        // lucky spot of a busy background, the rest must read.
+        std::vector<double> ratios;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const SDL_Color a = with[y * 1080 + x], b = without[y * 1080 + x];
+                if (distance(a, b) * 10 >= strongest * 9) ratios.push_back(contrast(a, b));
+            }
+        std::sort(ratios.begin(), ratios.end());
+        const double ratio = ratios[ratios.size() / 5];
+        const double needed = large(l.size, l.bold) ? 3.0 : 4.5;
+        if (ratio < needed) {
+            std::ostringstream s;
+            s.precision(3);
+            s << what << "contrast " << ratio << ":1, needs " << needed << ":1";
+            fail(s.str());
+        }
+    }
+
+    void fail(const std::string& why) { m_failures.push_back(why); }
+
+    std::string m_lang;
+    std::unique_ptr<render::Offscreen> m_off;
+    std::vector<std::string> m_failures;
+};
+
+std::unique_ptr<automation::Host> start(const testing_support::TempHome& home, const std::string& lang,
+                                        const std::string& ads) {
+    automation::Options o;
+    o.headless = true;
+    o.script = "readability";
+    o.lang = lang;
+    o.lang_given = true;
+    o.data_dir = (home.path() / "data").string();
+    o.gallery_dir = (home.path() / "gallery").string();
+    o.log_file = (home.path() / "log.txt").string();
+    o.ads = ads;
+    app::reset_app_state();
+    return std::make_unique<automation::Host>(o);
+}
+
+void run(automation::Host& host, const std::string& script) {
+    const auto r = automation::run_script_text(host, script, "readability");
+    ASSERT_EQ(r.exit_code, 0) << r.message;
+}
+
+class Readability : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Readability, EveryLabelOfEveryScreenFitsAndReads) {
+    const std::string lang = GetParam();
+    Checker checker(lang);
+    testing_support::TempHome home;
+    {
+        auto host = start(home, lang, "consent=none");
+        engine::Runtime& rt = host->runtime();
+        const auto& list = rt.scene_list();
+        // The splash scenes before the main one, then the main scene's panels.
+        int main_index = 0;
+        for (; main_index < static_cast<int>(list.size()); ++main_index) {
+            rt.load_scene_now(main_index);
+            if (rt.scene()->find_by_name("s1")) break;
+            run(*host, "wait 0.5\n");
+            checker.check(*host, "scene " + std::to_string(main_index));
+        }
+        run(*host, "wait 1\n");
+        checker.check(*host, "s1");
+        run(*host, "wait 29\nexpect panel s2\ncall SelectMod.mod1\n");
+        for (int p = 2; p <= 16; ++p) {
+            const std::string panel = "s" + std::to_string(p);
+            if (p == 8) run(*host, "call MainController.LoadingFile\ncall MainController.showRewardedVideo\nad watch\nwait 6\n");
+            else run(*host, "call MainController.Back " + panel + "\nwait 1\n");
+            checker.check(*host, panel);
+        }
+        // The check screens that installs lead through.
+        for (int i = main_index + 1; i < static_cast<int>(list.size()); ++i)
+            if (list[i].find("check") != std::string::npos) {
+                rt.load_scene_now(i);
+                run(*host, "wait 0.5\n");
+                checker.check(*host, "scene " + std::to_string(i));
+            }
+    }
+    // The ad network's own screens: both consent dialogs, an interstitial, a rewarded video.
+    for (const char* zone : {"gdpr", "ccpa"}) {
+        auto host = start(home, lang, std::string("consent=") + zone);
+        run(*host, "wait 13\n");
+        checker.check(*host, std::string("consent ") + zone);
+    }
+    {
+        auto host = start(home, lang, "consent=none");
+        run(*host, "wait 30\ntap MainController.LoadScene s3\nwait 1\ntap MainController.LoadScene s6\nwait 1\n");
+        checker.check(*host, "interstitial");
+        run(*host, "ad close\nwait 1\ncall MainController.LoadingFile\ncall MainController.showRewardedVideo\nwait 1\n");
+        checker.check(*host, "rewarded video");
+    }
+    std::string all;
+    for (const auto& f : checker.failures()) all += f + "\n";
+    EXPECT_TRUE(checker.failures().empty()) << checker.failures().size() << " problems:\n" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Readability, ::testing::Values("en", "ru", "es", "pt", "ar"));
+
+}  // namespace
