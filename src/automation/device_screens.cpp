@@ -146,7 +146,9 @@ void full_screen_ad(Host& host, const platform::desktop::AdScreenModel& m, rende
     const engine::Color fg = video ? white : ink;
     o.items.push_back(label({90, 40, 600, 80}, device_text(video ? DeviceText::RewardedVideo : DeviceText::Advertisement, l), 36, fg));
     o.items.push_back(box({140, 620, 800, 560}, video ? engine::Color{0.16f, 0.33f, 0.62f, 1} : engine::Color{0.98f, 0.72f, 0.20f, 1}, 40));
-    o.items.push_back(label({140, 780, 800, 120}, device_text(video ? DeviceText::TestVideo : DeviceText::TestAd, l), 80, white, true));
+    // Dark words on the light creative, light ones on the dark: both read at a glance.
+    o.items.push_back(label({140, 780, 800, 120}, device_text(video ? DeviceText::TestVideo : DeviceText::TestAd, l), 80,
+                            video ? white : ink, true));
     if (video) {
         o.items.push_back(label({140, 920, 800, 80},
                                 m.video_finished ? device_text(DeviceText::RewardEarned, l)
