@@ -24,8 +24,6 @@ namespace render = platform::desktop::render;
 // Labels whose screens are being restyled: their low contrast is known and fixed elsewhere.
 // A listed label that passes is reported, so the list only shrinks.
 const std::set<std::pair<std::string, std::string>> kAwaitingRestyle = {
-    {"scene 0", "Canvas/Name1"},   // splash: title colour on the light splash
-    {"s1", "Canvas/s1/Name1"},     // the main scene's splash panel, likewise
     {"scene 11", "Canvas/Title"},  // the check screens' title on their light ground
     {"scene 16", "Canvas/Title"},
 };
