@@ -8,7 +8,8 @@
 
 namespace install {
 
-engine::Sequence deliver(std::string file_name, std::function<void(const std::string&)> open) {
+engine::Sequence deliver(std::string file_name, std::function<void(const std::string&)> open,
+                         std::function<void()> failed) {
     auto& rt = engine::runtime();
     const std::string location = engine::path_join(rt.system().assets_location(), file_name);
     const std::string target = engine::path_join(rt.system().persistent_data_dir(), file_name);
@@ -19,6 +20,7 @@ engine::Sequence deliver(std::string file_name, std::function<void(const std::st
         // written is an input/output error.
         if (request->write_failed()) engine::log_error(request->error());
         else engine::log_info(request->error());
+        if (failed) failed();
         co_return;
     }
     open(target);

@@ -4,6 +4,7 @@
 #include "gallery/wallpaper.hpp"
 #include "install/down.hpp"
 #include "install/load_file.hpp"
+#include "install/skin_pack.hpp"
 #include "screens/main_controller/main_controller.hpp"
 #include "screens/select_mod.hpp"
 #include "screens/splash.hpp"
@@ -20,6 +21,7 @@ void reset_app_state() {
     LoadFileMC_2::reset_statics();
     LoadFileMC_3::reset_statics();
     AndroidContentOpenerWrapper::reset_statics();
+    UseInGame::reset_statics();
     MainController::reset_statics();
     Splash::reset_statics();
     Splash1::reset_statics();

@@ -4,6 +4,7 @@
 #include "engine/log.hpp"
 #include "gallery/save_skin.hpp"
 #include "gallery/wallpaper.hpp"
+#include "install/skin_pack.hpp"
 #include "screens/main_controller/main_controller.hpp"
 
 namespace {
@@ -36,7 +37,12 @@ void MainController::on_rewarded_video_finished(double amount, const std::string
     int skin = -1;
     for (int n = 0; n < 6 && skin < 0; ++n)
         if (*skins[n]) skin = n;
-    if (isDown) {
+    // The skin pack first: its flag is armed only by its own prompt and cleared on every way out
+    // of it, so while it is set the video was watched from that prompt.
+    if (UseInGame::pending) {
+        engine::Ref<engine::Node> page = UseInGame::pay_out(*this);
+        if (page) Back(page);
+    } else if (isDown) {
         start_sequence(load());
         isDown = false;
         Back(s8);
