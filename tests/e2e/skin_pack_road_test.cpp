@@ -18,7 +18,7 @@ const std::string kToNinja = R"(wait 10.3
 wait 15
 expect panel s2
 tap MainController.LoadScene s4
-tap SelectMod.skin3
+tap-node Canvas/s4/Skin3
 wait 0.2
 expect panel s11
 )";
@@ -47,7 +47,7 @@ expect file data:skin_pack.mcpack same-as skin_pack.mcpack
 expect opened data:skin_pack.mcpack
 expect shown "Abriendo el juego con los aspectos…"
 tap MainController.Back s4
-tap SelectMod.skin3
+tap-node Canvas/s4/Skin3
 wait 0.2
 expect not-shown "Abriendo el juego con los aspectos…"
 )");
@@ -60,6 +60,10 @@ TEST(SkinPackRoad, LeavingThePromptDropsThePackSoAnotherVideoPaysOnlyItsOwn) {
     const auto script = home.write("leave.script", kToNinja + R"(
 tap UseInGame.Ask
 tap UseInGame.NotNow
+expect panel s11
+tap UseInGame.Ask
+key back
+frames 2
 expect panel s11
 tap MainController.LoadScene s15
 tap MainController.showRewardedVideo
