@@ -65,6 +65,29 @@ TEST(AdEvents, RewardedVideoReloads) {
     EXPECT_EQ(m.ads.calls, (Lines{"cache rewarded_video"}));
 }
 
+// The network drops a video that failed to show: another is asked for, later each time it keeps
+// failing, and soon again once a video has shown.
+TEST(AdEvents, RewardedVideoShowFailureAsksForAnotherWithABackOff) {
+    MainScene m;
+    m.reach_menu();
+    m.ads.clear_calls();
+    const auto asked_after = [&](double limit) {
+        const double start = m.t.rt.time();
+        while (m.ads.count("cache rewarded_video") == 0 && m.t.rt.time() - start < limit) m.t.step();
+        m.ads.clear_calls();
+        return m.t.rt.time() - start;
+    };
+    const double waits[] = {2, 4, 8, 16, 32, 60, 60};
+    for (double want : waits) {
+        m.ads.rewarded_events().on_rewarded_video_show_failed();
+        EXPECT_TRUE(m.ads.calls.empty()) << "never from inside the failure";
+        EXPECT_NEAR(asked_after(100), want, 0.05);
+    }
+    m.ads.rewarded_events().on_rewarded_video_shown();
+    m.ads.rewarded_events().on_rewarded_video_show_failed();
+    EXPECT_NEAR(asked_after(100), 2, 0.05);
+}
+
 TEST(AdEvents, RewardedVideoShownOnlyWhenItCanBe) {
     MainScene m;
     m.reach_menu();

@@ -183,6 +183,37 @@ expect not-shown "Saved to Gallery"
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
+// A video that fails to show is dropped by the network like a real one; the app asks for another
+// after a pause, so the next tap on Watch has a video to try again.
+TEST(CatalogueRoads, AVideoThatFailedToShowIsReplaced) {
+    TempHome home;
+    const auto script = home.write("showfail.script", kToMenu + R"(
+tap MainController.LoadScene s3
+tap SelectMod.mod1
+wait 0.2
+tap MainController.LoadingFile
+expect panel s16
+tap MainController.showRewardedVideo
+wait 1
+tap MainController.showRewardedVideo
+wait 2.5
+tap MainController.showRewardedVideo
+wait 5
+tap MainController.showRewardedVideo
+wait 0.1
+expect panel s16
+)");
+    auto r = run_packdeck(home, {"--headless", "--ads", "consent=none,interstitial=nofill,rewarded=showfail,load-seconds=0.5",
+                                 "--script", script.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    std::size_t failures = 0;
+    for (auto at = r.output.find("Rewarded video failed to show"); at != std::string::npos;
+         at = r.output.find("Rewarded video failed to show", at + 1))
+        ++failures;
+    // The tap 1 s after the first failure finds no video yet; the later two each find one.
+    EXPECT_EQ(failures, 3u) << r.output;
+}
+
 TEST(CatalogueRoads, FileLinesSayWhatIsMissing) {
     TempHome home;
     const auto script = home.write("bad.script", "expect file data:none.mcpack\n");

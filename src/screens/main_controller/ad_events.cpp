@@ -1,4 +1,6 @@
 // The ad events the main controller receives, its ad display operations and the reloads.
+#include <algorithm>
+
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
 #include "platform/ad_network.hpp"
@@ -39,6 +41,18 @@ engine::Sequence MainController::cacheRewa() {
     co_await engine::seconds(10);
     engine::runtime().ads().cache(platform::kRewardedVideo);
 }
+
+engine::Sequence MainController::recacheRewa(double seconds) {
+    co_await engine::seconds(seconds);
+    engine::runtime().ads().cache(platform::kRewardedVideo);
+}
+
+namespace {
+// After a failed show: the first new video is asked for soon, each further failure in a row
+// waits twice as long, up to a minute.
+constexpr double kFirstShowFailedBackoff = 2;
+constexpr double kMaxShowFailedBackoff = 60;
+}  // namespace
 
 // ---- banner ----
 
@@ -89,8 +103,18 @@ void MainController::on_rewarded_video_failed_to_load() {
     start_sequence(cacheRewa());
 }
 
-void MainController::on_rewarded_video_show_failed() { engine::log_info("Rewarded video failed to show"); }
-void MainController::on_rewarded_video_shown() { engine::log_info("Rewarded video shown"); }
+// The network drops a video it could not show; without a new one every reward would stay locked.
+void MainController::on_rewarded_video_show_failed() {
+    engine::log_info("Rewarded video failed to show");
+    m_show_failed_backoff = m_show_failed_backoff == 0 ? kFirstShowFailedBackoff
+                                                       : std::min(2 * m_show_failed_backoff, kMaxShowFailedBackoff);
+    start_sequence(recacheRewa(m_show_failed_backoff));
+}
+
+void MainController::on_rewarded_video_shown() {
+    m_show_failed_backoff = 0;
+    engine::log_info("Rewarded video shown");
+}
 void MainController::on_rewarded_video_clicked() { engine::log_info("Rewarded video clicked"); }
 void MainController::on_rewarded_video_expired() { engine::log_info("Rewarded video expired"); }
 

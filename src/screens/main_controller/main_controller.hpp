@@ -143,6 +143,8 @@ private:
     engine::Sequence Splash2();
     engine::Sequence cacheInter();
     engine::Sequence cacheRewa();
+    engine::Sequence recacheRewa(double seconds);
+    double m_show_failed_backoff = 0;  // seconds before the next video after a failed show
     engine::Sequence load();
     void panel_switch(engine::Ref<engine::Node> target);
     // The start that a consent failure leads to: reduced settings, consent flag false, Splash2.
