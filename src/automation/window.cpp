@@ -12,10 +12,10 @@
 
 #include "automation/device_screens.hpp"
 #include "automation/host.hpp"
+#include "automation/pointer_gestures.hpp"
 #include "automation/script.hpp"
 #include "automation/window.hpp"
 #include "engine/changes.hpp"
-#include "engine/component.hpp"
 #include "engine/log.hpp"
 #include "platform/desktop/render/renderer.hpp"
 #include "profile/app_profile.hpp"
@@ -25,8 +25,6 @@ namespace render = platform::desktop::render;
 
 namespace {
 
-// A pointer that moves this far (canvas units) stops being a tap and becomes a drag.
-constexpr float drag_slop = 14.0f;
 // Sleeps between frames when nothing is due. Work handed back from other threads (asset
 // reads) follows the user's input, so for a while after input the loop runs at frame rate;
 // an ad screen's countdown or a notice needs a tenth of a second; a resting screen wakes
@@ -36,16 +34,19 @@ constexpr double showing_sleep = 0.1;
 constexpr double active_sleep = 1.0 / 60.0;
 constexpr double active_after_input = 2.0;  // wall seconds
 
-engine::Node* drag_target(engine::Runtime& rt, engine::Vec2 p) {
-    for (engine::Node* n = rt.raycast(p); n; n = n->parent())
-        for (const auto& c : n->components())
-            if (dynamic_cast<engine::DragHandler*>(c.get())) return n;
-    return nullptr;
+// Whether two drawings of the device's screens look the same (their tap actions aside).
+bool same_look(const std::vector<render::Overlay>& a, const std::vector<render::Overlay>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const render::Overlay& x, const render::Overlay& y) { return x.looks_like(y); });
 }
 
 class Window {
 public:
-    explicit Window(Host& host) : m_host(host) {}
+    explicit Window(Host& host)
+        : m_host(host),
+          m_gestures(
+              host.runtime(), [this](engine::Vec2 p) { return blocked(p, device_overlays(m_host)); },
+              [this](engine::Vec2 down, engine::Vec2 up) { release_on_device(down, up); }) {}
     ~Window() {
         m_renderer.reset();
         if (m_sdl) SDL_DestroyRenderer(m_sdl);
@@ -174,20 +175,18 @@ private:
     }
 
     void draw_if_changed() {
-        const auto overlays = device_overlays(m_host);
-        std::string sig;
-        for (const auto& o : overlays) sig += o.signature();
-        if (!m_dirty && engine::visual_revision() == m_revision && sig == m_signature) return;
-        m_signature = sig;
-        draw(overlays);
+        auto overlays = device_overlays(m_host);
+        if (!m_dirty && engine::visual_revision() == m_revision && same_look(overlays, m_drawn)) return;
+        draw(std::move(overlays));
     }
 
     void draw() { draw(device_overlays(m_host)); }
-    void draw(const std::vector<render::Overlay>& overlays) {
+    void draw(std::vector<render::Overlay> overlays) {
         m_revision = engine::visual_revision();
         m_dirty = false;
         m_renderer->draw(m_host.runtime().scene(), pointers(overlays));
         SDL_RenderPresent(m_sdl);
+        m_drawn = std::move(overlays);
         ++m_draws;
     }
 
@@ -204,65 +203,15 @@ private:
         return std::any_of(overlays.begin(), overlays.end(), [&](const render::Overlay& o) { return o.blocks(p); });
     }
 
-    void pointer_down(engine::Vec2 p) {
-        m_down_at = m_last = p;
-        m_pointer_down = true;
-        m_dragging = false;
+    // A press that began on the device's screens, released: the button under both ends taps.
+    void release_on_device(engine::Vec2 down, engine::Vec2 up) {
         const auto overlays = device_overlays(m_host);
-        if (blocked(p, overlays)) {
-            m_on_overlay = true;
-            return;
-        }
-        m_on_overlay = false;
-        engine::Runtime& rt = m_host.runtime();
-        if (engine::Node* b = rt.button_at(p); b && b->button()->interactable()) {
-            b->button()->set_pressed(true);
-            m_pressed = b->weak_from_this();
-        }
-        if (engine::Node* d = drag_target(rt, p)) m_drag = d->weak_from_this();
-    }
-
-    void pointer_move(engine::Vec2 p) {
-        if (!m_pointer_down || m_on_overlay) return;
-        auto drag = m_drag.lock();
-        if (!drag) return;
-        if (!m_dragging && std::hypot(p.x - m_down_at.x, p.y - m_down_at.y) < drag_slop) return;
-        if (!m_dragging) {
-            m_dragging = true;
-            release_pressed();
-            m_last = m_down_at;
-        }
-        // Drag events count y up, as the screen design does.
-        m_host.runtime().push_drag(*drag, p.x - m_last.x, m_last.y - p.y);
-        m_last = p;
-    }
-
-    void pointer_up(engine::Vec2 p) {
-        if (!m_pointer_down) return;
-        m_pointer_down = false;
-        if (m_on_overlay) {
-            m_on_overlay = false;
-            const auto overlays = device_overlays(m_host);
-            for (auto it = overlays.rbegin(); it != overlays.rend(); ++it)
-                if (const auto* item = it->button_at(p)) {
-                    if (item->rect.contains(m_down_at)) item->on_tap();
-                    break;
-                }
-            m_dirty = true;
-            return;
-        }
-        auto pressed = m_pressed.lock();
-        release_pressed();
-        m_drag.reset();
-        if (pressed && !m_dragging && m_host.runtime().button_at(p) == pressed.get() &&
-            !blocked(p, device_overlays(m_host)))
-            m_host.runtime().push_tap(*pressed);
-        m_dragging = false;
-    }
-
-    void release_pressed() {
-        if (auto n = m_pressed.lock(); n && n->button()) n->button()->set_pressed(false);
-        m_pressed.reset();
+        for (auto it = overlays.rbegin(); it != overlays.rend(); ++it)
+            if (const auto* item = it->button_at(up)) {
+                if (item->rect.contains(down)) item->on_tap();
+                break;
+            }
+        m_dirty = true;
     }
 
     void back(bool down) { m_host.runtime().push_key(engine::Key::Back, down); }
@@ -278,15 +227,15 @@ private:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) m_dirty = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) pointer_down(canvas_point(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT) m_gestures.down(canvas_point(e.button.x, e.button.y));
             else if (e.button.button == SDL_BUTTON_X1) back(true);
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) pointer_up(canvas_point(e.button.x, e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT) m_gestures.up(canvas_point(e.button.x, e.button.y));
             else if (e.button.button == SDL_BUTTON_X1) back(false);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.state & SDL_BUTTON_LMASK) pointer_move(canvas_point(e.motion.x, e.motion.y));
+            if (e.motion.state & SDL_BUTTON_LMASK) m_gestures.move(canvas_point(e.motion.x, e.motion.y));
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;
@@ -371,14 +320,11 @@ private:
     bool m_running = true;
     bool m_dirty = true;
     std::uint64_t m_revision = 0;
-    std::string m_signature;
+    std::vector<render::Overlay> m_drawn;  // the device's screens as last drawn
     long m_draws = 0;
     std::chrono::steady_clock::time_point m_last_input = std::chrono::steady_clock::now();
     int m_key_shots = 0;
-
-    bool m_pointer_down = false, m_on_overlay = false, m_dragging = false;
-    engine::Vec2 m_down_at, m_last;
-    std::weak_ptr<engine::Node> m_pressed, m_drag;
+    PointerGestures m_gestures;
 };
 
 Window* g_window = nullptr;

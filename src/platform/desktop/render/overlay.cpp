@@ -1,17 +1,19 @@
 #include "platform/desktop/render/overlay.hpp"
 
-#include <sstream>
+#include <algorithm>
 
 namespace platform::desktop::render {
 
-std::string Overlay::signature() const {
-    std::ostringstream s;
-    s << modal << '|';
-    for (const auto& i : items)
-        s << i.rect.x << ',' << i.rect.y << ',' << i.rect.w << ',' << i.rect.h << ',' << i.fill.r << ',' << i.fill.g
-          << ',' << i.fill.b << ',' << i.fill.a << ',' << i.text << ',' << i.text_color.r << i.text_color.g
-          << i.text_color.b << ',' << i.font_size << ';';
-    return s.str();
+namespace {
+bool same_look(const OverlayItem& a, const OverlayItem& b) {
+    return a.rect.x == b.rect.x && a.rect.y == b.rect.y && a.rect.w == b.rect.w && a.rect.h == b.rect.h &&
+           a.fill == b.fill && a.radius == b.radius && a.text == b.text && a.text_color == b.text_color &&
+           a.font_size == b.font_size && a.bold == b.bold && a.align == b.align;
+}
+}  // namespace
+
+bool Overlay::looks_like(const Overlay& other) const {
+    return modal == other.modal && std::equal(items.begin(), items.end(), other.items.begin(), other.items.end(), same_look);
 }
 
 const OverlayItem* Overlay::button_at(engine::Vec2 p) const {

@@ -29,8 +29,8 @@ struct Overlay {
     std::vector<OverlayItem> items;
     bool modal = false;  // covers the whole app: no tap reaches it
 
-    // Text that changes whenever what is drawn changes, to redraw on demand.
-    std::string signature() const;
+    // Draws the same as `other` (tap actions aside): nothing to redraw.
+    bool looks_like(const Overlay& other) const;
     // The topmost item with a tap action at `p`, or null.
     const OverlayItem* button_at(engine::Vec2 p) const;
     // True when a tap at `p` must not reach the app.
