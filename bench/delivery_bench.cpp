@@ -6,6 +6,8 @@
 // The files live in $TMPDIR (or the system's temporary folder); put it on the disk the app's
 // private storage would use.
 #include <benchmark/benchmark.h>
+
+#include "table.hpp"
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -186,6 +188,11 @@ int main(int argc, char** argv) {
                     memory_ok ? "ok" : "OVER");
         std::printf("  time: %.1f ms, cp %.1f ms, ratio %.2f (target <= %.1f)  %s\n", deliver * 1e3, cp * 1e3,
                     ratio, kMaxRatio, time_ok ? "ok" : "OVER");
+        bench::table_row("delivery of 256 MiB: peak memory over the app at rest",
+                         bench::format("%.2f MiB", figures.worst_growth_mib), bench::format("< %.0f MiB", kMaxGrowthMiB),
+                         memory_ok);
+        bench::table_row("delivery of 256 MiB: time against cp", bench::format("%.2fx", ratio),
+                         bench::format("<= %.1fx", kMaxRatio), time_ok);
         rc = memory_ok && time_ok ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "delivery_bench: %s\n", e.what());

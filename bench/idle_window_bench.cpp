@@ -16,6 +16,7 @@
 #include "engine/scene.hpp"
 #include "screens/app_state.hpp"
 #include "support/xvfb.hpp"
+#include "table.hpp"
 
 namespace {
 
@@ -81,4 +82,14 @@ BENCHMARK(IdleMainMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    bench::Capture capture;
+    benchmark::RunSpecifiedBenchmarks(&capture);
+    benchmark::Shutdown();
+    const auto* r = capture.find("IdleMainMenu");
+    if (!r) return 0;  // filtered out
+    const double cpu = r->counters.at("cpu_percent");
+    return bench::table_row("idle window CPU on the main menu", bench::format("%.3f %%", cpu), "< 0.5 %", cpu < 0.5) ? 0 : 1;
+}

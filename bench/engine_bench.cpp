@@ -1,0 +1,162 @@
+// The runtime's frame cost by what runs: a frame of the real main scene, frames of large
+// scenes where nothing updates, frames with many sequences waiting, and stopping one owner's
+// sequences among many. Prints its rows of scripts/bench's table; exits 1 when one misses.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "automation/host.hpp"
+#include "engine/component.hpp"
+#include "engine/main_queue.hpp"
+#include "engine/runtime.hpp"
+#include "engine/scene.hpp"
+#include "screens/app_state.hpp"
+#include "table.hpp"
+
+namespace {
+
+struct Plain : engine::Component {};
+
+// A runtime with no platform and a virtual clock, stepping frames of 1/60 s.
+struct Bare {
+    engine::VirtualClock clock;
+    engine::MainQueue queue;
+    engine::Runtime rt{clock, queue, engine::Services{}};
+    engine::Node* root = nullptr;
+    Bare() {
+        auto r = std::make_shared<engine::Node>("Canvas");
+        rt.set_scene(std::make_unique<engine::Scene>(r));
+        root = &rt.scene()->root();
+    }
+    ~Bare() { rt.set_scene(nullptr); }
+    void step() {
+        clock.advance_frame();
+        rt.frame();
+    }
+};
+
+void BM_MainSceneFrame(benchmark::State& state) {
+    const auto temp = std::filesystem::temp_directory_path() / ("packdeck-bench-" + std::to_string(getpid()));
+    automation::Options o;
+    o.headless = true;
+    o.data_dir = (temp / "data").string();
+    o.gallery_dir = (temp / "gallery").string();
+    o.log_file = (temp / "log.txt").string();
+    o.ads = "consent=none";
+    std::filesystem::create_directories(temp);
+    app::reset_app_state();
+    {
+        automation::Host host(o);
+        // The start-up shows the main menu after 14 to 15 s of the main scene.
+        for (int i = 0; i < 60 * 40; ++i) host.step_frame();
+        engine::Node* menu = host.runtime().scene() ? host.runtime().scene()->find_by_name("s2") : nullptr;
+        if (!menu || !menu->active_in_hierarchy()) state.SkipWithError("the main menu did not come up");
+        for (auto _ : state) host.step_frame();
+        state.counters["nodes"] = static_cast<double>(host.runtime().scene()->nodes().size());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(temp, ec);
+}
+BENCHMARK(BM_MainSceneFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(false);
+
+// Nodes in panels of 100, each with a component that does not update.
+void BM_FrameNodesWithoutUpdates(benchmark::State& state) {
+    Bare b;
+    const auto n = state.range(0);
+    engine::Node* panel = nullptr;
+    for (int64_t i = 0; i < n; ++i) {
+        if (i % 100 == 0) panel = &b.root->add_child("panel" + std::to_string(i / 100));
+        panel->add_child("n" + std::to_string(i)).add_component<Plain>();
+    }
+    b.step();  // the starts, and each component's one update that shows it has none
+    for (auto _ : state) b.step();
+}
+BENCHMARK(BM_FrameNodesWithoutUpdates)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+struct NeverDone : platform::AsyncOp {};
+
+enum WaitKind { Seconds, Until, NextFrame, Completion };
+
+engine::Sequence waits(WaitKind kind, const NeverDone& op) {
+    for (;;) {
+        switch (kind) {
+            case Seconds: co_await engine::seconds(1e9); break;
+            case Until: co_await engine::until([] { return false; }); break;
+            case NextFrame: co_await engine::next_frame(); break;
+            case Completion: co_await engine::completion(op); break;
+        }
+    }
+}
+
+// A frame with range(1) sequences of one owner all waiting on range(0)'s kind, none due
+// (next frame: all due, every frame).
+void BM_FrameWaitingSequences(benchmark::State& state) {
+    Bare b;
+    NeverDone op;
+    auto& owner = b.root->add_child("owner").add_component<Plain>();
+    const auto kind = static_cast<WaitKind>(state.range(0));
+    for (int64_t i = 0; i < state.range(1); ++i) owner.start_sequence(waits(kind, op));
+    b.step();
+    for (auto _ : state) b.step();
+}
+BENCHMARK(BM_FrameWaitingSequences)
+    ->ArgNames({"kind", "n"})
+    ->ArgsProduct({{Seconds, Until, NextFrame, Completion}, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3);
+
+// Stopping one owner's sequence while 10^5 others, of 10^5 owners, keep running.
+void BM_StopOneOwnerAmong100k(benchmark::State& state) {
+    Bare b;
+    NeverDone op;
+    auto& others = b.root->add_child("others");
+    for (int i = 0; i < 100000; ++i) others.add_child("o" + std::to_string(i)).add_component<Plain>().start_sequence(waits(Seconds, op));
+    auto& target = b.root->add_child("target").add_component<Plain>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        target.start_sequence(waits(Seconds, op));
+        state.ResumeTiming();
+        b.rt.stop_sequences(target);
+    }
+}
+BENCHMARK(BM_StopOneOwnerAmong100k)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    bench::Capture capture;
+    benchmark::RunSpecifiedBenchmarks(&capture);
+    benchmark::Shutdown();
+
+    bool ok = true;
+    // Targets in microseconds; 0: reported only.
+    auto row = [&](const std::string& name, const std::string& figure, double target_us) {
+        const auto* r = capture.find(name);
+        if (!r) return;  // filtered out
+        const double us = r->seconds * 1e6;
+        const bool met = target_us <= 0 || us <= target_us;
+        ok &= bench::table_row(figure, bench::format("%.3f us", us),
+                               target_us > 0 ? bench::format("<= %g us", target_us) : "-", met);
+    };
+    std::printf("\n");
+    row("BM_MainSceneFrame", "frame of the main scene on the menu", 0);
+    for (const char* n : {"1000", "10000", "100000"})
+        row(std::string("BM_FrameNodesWithoutUpdates/") + n, std::string("frame with ") + n + " nodes, none updating",
+            std::string(n) == "100000" ? 50 : 0);
+    const char* kinds[] = {"seconds", "until", "next_frame", "completion"};
+    for (int k = 0; k < 4; ++k)
+        for (const char* n : {"1000", "10000", "100000"}) {
+            // Timers and completions cost what is due; until and next frame are tested every frame.
+            const bool flat = k == Seconds || k == Completion;
+            row("BM_FrameWaitingSequences/kind:" + std::to_string(k) + "/n:" + n,
+                std::string("frame with ") + n + " sequences waiting (" + kinds[k] + ")",
+                flat && std::string(n) == "100000" ? 10 : 0);
+        }
+    row("BM_StopOneOwnerAmong100k", "stop one owner's sequences among 10^5", 10);
+    return ok ? 0 : 1;
+}
