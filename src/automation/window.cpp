@@ -1,7 +1,6 @@
 // The app in a real window: pointer and keys in, the scene and the device's screens out,
 // drawn only when something visible changed, sleeping until the next event or timer between.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "automation/window.hpp"
 #include "engine/changes.hpp"
 #include "engine/log.hpp"
+#include "platform/desktop/render/png_file.hpp"
 #include "platform/desktop/render/renderer.hpp"
 #include "profile/app_profile.hpp"
 
@@ -133,13 +133,11 @@ public:
         std::string error;
         if (SDL_RenderReadPixels(m_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
             error = std::string("cannot read the window: ") + SDL_GetError();
-        else if (IMG_SavePNG(s, (path + ".part").c_str()) != 0)
-            error = "cannot write " + path + ": " + IMG_GetError();
+        else
+            error = platform::desktop::render::write_file_replacing(
+                path, platform::desktop::render::encode_png(static_cast<const std::uint8_t*>(s->pixels), w, h, s->pitch));
         SDL_FreeSurface(s);
-        if (!error.empty()) return error;
-        std::error_code ec;
-        std::filesystem::rename(path + ".part", path, ec);
-        return ec ? "cannot write " + path + ": " + ec.message() : "";
+        return error;
     }
 
 private:

@@ -22,6 +22,8 @@ bool Node::active_in_hierarchy() const {
 
 void Node::set_active(bool active) {
     if (m_active == active) return;
+    // Destroys parked during the walks below may take this node when they run at their end.
+    const auto keep = weak_from_this().lock();
     const bool parent_active = !m_parent || m_parent->active_in_hierarchy();
     Runtime* rt = m_scene ? m_scene->runtime() : nullptr;
     if (active && rt && !rt->may_show(*this)) return;
@@ -68,6 +70,7 @@ Rect Node::world_rect() const {
 }
 
 Node& Node::add_child(std::shared_ptr<Node> child) {
+    const auto keep = weak_from_this().lock();  // as in set_active
     child->m_parent = this;
     child->set_scene(m_scene);
     m_children.push_back(child);
@@ -99,12 +102,14 @@ Node* Node::find(std::string_view relative_path) {
 void Node::destroy() {
     Runtime* rt = m_scene ? m_scene->runtime() : nullptr;
     if (rt && rt->defer_destroy(*this)) return;
+    // Destroys parked during the walk run at its end and may take this node's parent too.
+    const auto keep = weak_from_this().lock();
+    const auto keep_parent = m_parent ? m_parent->weak_from_this().lock() : nullptr;
     if (rt) rt->on_destroying(*this);
     if (m_parent) {
         auto& siblings = m_parent->m_children;
         for (auto it = siblings.begin(); it != siblings.end(); ++it)
             if (it->get() == this) {
-                auto keep = *it;  // the erase must not free us while we return
                 siblings.erase(it);
                 ++s_removals;
                 m_parent = nullptr;

@@ -1,9 +1,8 @@
 #include "platform/desktop/render/offscreen.hpp"
 
-#include <SDL_image.h>
+#include "platform/desktop/render/png_file.hpp"
 
-#include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <stdexcept>
 
 namespace platform::desktop::render {
@@ -37,20 +36,19 @@ void Offscreen::draw(engine::Scene* scene, const std::vector<const Overlay*>& ov
 }
 
 bool Offscreen::save_png(const std::string& path, std::string& error) {
-    const std::string temp = path + ".part";
-    if (IMG_SavePNG(m_surface, temp.c_str()) != 0) {
-        error = std::string("cannot write ") + path + ": " + IMG_GetError();
-        std::remove(temp.c_str());
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = "cannot write " + path + ": " + ec.message();
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    error = write_file_replacing(path, encode_png(static_cast<const std::uint8_t*>(m_surface->pixels), m_surface->w,
+                                                  m_surface->h, m_surface->pitch));
+    return error.empty();
+}
+
+std::vector<std::uint8_t> Offscreen::rgba() const {
+    const auto* p = static_cast<const std::uint8_t*>(m_surface->pixels);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(m_surface->w) * 4 * static_cast<std::size_t>(m_surface->h));
+    for (int y = 0; y < m_surface->h; ++y)
+        std::memcpy(out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_surface->w) * 4,
+                    p + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_surface->pitch),
+                    static_cast<std::size_t>(m_surface->w) * 4);
+    return out;
 }
 
 SDL_Color Offscreen::pixel(int x, int y) const {

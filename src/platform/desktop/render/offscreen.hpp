@@ -2,6 +2,7 @@
 // The renderer drawing into a memory surface: headless screenshots and pixel checks.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ public:
     void draw(engine::Scene* scene, const std::vector<const Overlay*>& overlays = {});
     // Writes the last drawing as PNG (beside the target first, then renamed over it).
     bool save_png(const std::string& path, std::string& error);
+    // The last drawing's pixels, RGBA rows without padding (to encode elsewhere).
+    std::vector<std::uint8_t> rgba() const;
     SDL_Color pixel(int x, int y) const;
     int width() const { return m_surface->w; }
     int height() const { return m_surface->h; }

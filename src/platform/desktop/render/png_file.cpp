@@ -1,0 +1,136 @@
+#include "platform/desktop/render/png_file.hpp"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+namespace platform::desktop::render {
+namespace {
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                               static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+    out.insert(out.end(), b, b + 4);
+}
+
+void chunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data, std::size_t size) {
+    put32(out, static_cast<std::uint32_t>(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (size) out.insert(out.end(), data, data + size);
+    put32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+// One band of rows: filtered ("sub": each byte minus the same byte of the pixel to its left)
+// and deflated as a stretch of raw deflate blocks. A band other than the last ends byte-aligned
+// on a non-final block, so the bands joined make one deflate stream.
+struct Band {
+    std::vector<std::uint8_t> deflated;
+    uLong adler = 1;
+    std::size_t raw_size = 0;
+    std::string error;
+};
+
+void encode_band(const std::uint8_t* rgba, int width, int pitch, int y0, int y1, bool last, Band& band) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    band.raw_size = (row + 1) * static_cast<std::size_t>(y1 - y0);
+    std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[band.raw_size]);  // written in full below
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* src = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
+        std::uint8_t* dst = raw.get() + static_cast<std::size_t>(y - y0) * (row + 1);
+        dst[0] = 1;
+        std::memcpy(dst + 1, src, std::min<std::size_t>(row, 4));
+        for (std::size_t i = 4; i < row; ++i) dst[1 + i] = static_cast<std::uint8_t>(src[i] - src[i - 4]);
+    }
+    band.adler = adler32(1, raw.get(), static_cast<uInt>(band.raw_size));
+
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        band.error = "cannot start deflate";
+        return;
+    }
+    band.deflated.resize(deflateBound(&z, band.raw_size) + 16);
+    z.next_in = raw.get();
+    z.avail_in = static_cast<uInt>(band.raw_size);
+    z.next_out = band.deflated.data();
+    z.avail_out = static_cast<uInt>(band.deflated.size());
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (rc != (last ? Z_STREAM_END : Z_OK) || z.avail_in != 0) band.error = "deflate failed";
+    band.deflated.resize(band.deflated.size() - z.avail_out);
+    deflateEnd(&z);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_png(const std::uint8_t* rgba, int width, int height, int pitch) {
+    // Bands on all cores; a band under 64 rows is not worth a thread.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int bands = std::clamp(height / 64, 1, std::min(cores, 16));
+    std::vector<Band> parts(static_cast<std::size_t>(bands));
+    std::vector<std::thread> workers;
+    for (int b = 0; b < bands; ++b) {
+        const int y0 = height * b / bands, y1 = height * (b + 1) / bands;
+        auto work = [=, &parts] { encode_band(rgba, width, pitch, y0, y1, b == bands - 1, parts[static_cast<std::size_t>(b)]); };
+        if (b == bands - 1) {
+            work();
+            continue;
+        }
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            work();  // no thread to be had: this band here
+        }
+    }
+    for (auto& w : workers) w.join();
+
+    std::vector<std::uint8_t> z = {0x78, 0x01};  // zlib header: deflate, 32 KiB window, fastest
+    uLong adler = 1;
+    for (const auto& part : parts) {
+        if (!part.error.empty()) throw std::runtime_error("cannot encode PNG: " + part.error);
+        z.insert(z.end(), part.deflated.begin(), part.deflated.end());
+        adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.raw_size));
+    }
+    put32(z, static_cast<std::uint32_t>(adler));
+
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.reserve(z.size() + 64);
+    std::vector<std::uint8_t> header;
+    put32(header, static_cast<std::uint32_t>(width));
+    put32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, filtered rows, not interlaced
+    chunk(out, "IHDR", header.data(), header.size());
+    chunk(out, "IDAT", z.data(), z.size());
+    chunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+std::string write_file_replacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string temp = path + ".part";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return "cannot write " + path + ": " + std::strerror(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const int write_errno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        const std::string why = std::strerror(written ? errno : write_errno);
+        std::remove(temp.c_str());
+        return "cannot write " + path + ": " + why;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::remove(temp.c_str());
+        return "cannot write " + path + ": " + ec.message();
+    }
+    return {};
+}
+
+}  // namespace platform::desktop::render
