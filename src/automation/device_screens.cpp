@@ -232,6 +232,20 @@ std::string write_screenshot(Host& host, const std::string& path) {
     }
 }
 
+std::string draw_screenshot(Host& host, std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    try {
+        render::Offscreen& off = offscreen_for(host);
+        const auto overlays = device_overlays(host);
+        off.draw(host.runtime().scene(), pointers(overlays));
+        rgba = off.rgba();
+        width = off.width();
+        height = off.height();
+        return "";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
 void set_window_shooter(std::string (*shooter)(const std::string&)) { g_window_shooter = shooter; }
 
 }  // namespace automation

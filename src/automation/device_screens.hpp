@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop device draws over the app at this moment, and the drawings of the whole
 // device (app plus those screens) that the window and the screenshots share.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ std::vector<const platform::desktop::render::Overlay*> pointers(
 // Draws the current scene and the device's screens offscreen at the canvas size and writes
 // a PNG to `path`. "" when written, else why not.
 std::string write_screenshot(Host& host, const std::string& path);
+
+// The same drawing as pixels (RGBA rows of the canvas width), to be encoded elsewhere. "" when
+// drawn, else why not.
+std::string draw_screenshot(Host& host, std::vector<std::uint8_t>& rgba, int& width, int& height);
 
 // When the window runs, a shot reads the window back instead (set by the window loop).
 void set_window_shooter(std::string (*shooter)(const std::string& path));

@@ -84,13 +84,18 @@ Host::Host(Options options) : m_options(std::move(options)) {
     try {
         scenes = engine::SceneLoader::load_scene_list(m_options.scenes);
         if (scenes.empty()) throw StartupError(m_options.scenes + ": the scene list is empty");
-        // The app does not start on a bad scene: every scene of the list is built once here.
-        for (const auto& file : scenes) engine::SceneLoader::load_file(file);
     } catch (const engine::SceneError& e) {
         throw StartupError(e.what());
     }
     m_runtime->set_scene_list(scenes);
-    m_runtime->load_scene_now(0);
+    // A scene is built when it is loaded: the first one now, so the app does not start on a bad
+    // one; a later scene that does not build is logged when its load is asked for, and
+    // check-profile builds every scene of the list.
+    try {
+        m_runtime->load_scene_now(0);
+    } catch (const engine::SceneError& e) {
+        throw StartupError(e.what());
+    }
 }
 
 Host::~Host() {

@@ -1,12 +1,17 @@
 // `packdeck screenshots`: every panel of the main scene and every splash scene, in each
 // language, as PNGs with an index page, for the people who make a product build.
 #include <CLI/CLI.hpp>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <deque>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "automation/bundled_product.hpp"
 #include "automation/device_screens.hpp"
@@ -17,6 +22,7 @@
 #include "engine/component.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_loader.hpp"
+#include "platform/desktop/render/png_file.hpp"
 #include "screens/app_state.hpp"
 
 namespace automation {
@@ -140,8 +146,73 @@ struct TempDir {
     }
 };
 
+// Encodes and writes the pictures on a thread of its own (each encoding on all cores) while
+// the next screen is drawn. At most a few drawings wait, 8 MB each.
+class PictureWriter {
+public:
+    PictureWriter() : m_thread([this] { run(); }) {}
+    ~PictureWriter() { finish(); }
+
+    void submit(std::string path, std::vector<std::uint8_t> rgba, int width, int height) {
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [&] { return m_jobs.size() < kMaxWaiting; });
+        m_jobs.push_back({std::move(path), std::move(rgba), width, height});
+        m_ready.notify_one();
+    }
+    // Waits for every picture; returns "path: why" of each that was not written.
+    std::vector<std::string> finish() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ready.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+        return m_errors;
+    }
+
+private:
+    static constexpr std::size_t kMaxWaiting = 3;
+    struct Job {
+        std::string path;
+        std::vector<std::uint8_t> rgba;
+        int width, height;
+    };
+    void run() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [&] { return m_done || !m_jobs.empty(); });
+                if (m_jobs.empty()) return;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            m_space.notify_one();
+            std::string why;
+            try {
+                why = platform::desktop::render::write_file_replacing(
+                    job.path, platform::desktop::render::encode_png(job.rgba.data(), job.width, job.height,
+                                                                                job.width * 4));
+            } catch (const std::exception& e) {
+                why = e.what();
+            }
+            if (!why.empty()) {
+                std::lock_guard lock(m_mutex);
+                m_errors.push_back(job.path + ": " + why);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_space;
+    std::deque<Job> m_jobs;
+    bool m_done = false;
+    std::vector<std::string> m_errors;
+    std::thread m_thread;  // last: starts once the rest is made
+};
+
 // One language: the splash scenes, then every panel of the main scene. Returns failures.
-int shoot_language(const std::string& lang, const fs::path& out, std::vector<Shot>& shots) {
+int shoot_language(const std::string& lang, const fs::path& out, std::vector<Shot>& shots, PictureWriter& writer) {
     TempDir temp;
     Options o;
     o.headless = true;
@@ -162,8 +233,11 @@ int shoot_language(const std::string& lang, const fs::path& out, std::vector<Sho
     int failures = 0;
     auto shoot = [&](const std::string& scene, const std::string& panel) {
         Shot s{scene, panel, lang, scene + "_" + panel + "_" + tag + ".png"};
-        const std::string why = write_screenshot(host, (out / s.file).string());
-        if (!why.empty()) {
+        std::vector<std::uint8_t> rgba;
+        int width = 0, height = 0;
+        const std::string why = draw_screenshot(host, rgba, width, height);
+        if (why.empty()) writer.submit((out / s.file).string(), std::move(rgba), width, height);
+        else {
             std::fprintf(stderr, "%s: %s\n", s.file.c_str(), why.c_str());
             ++failures;
             return;
@@ -249,10 +323,11 @@ int run_screenshots() {
     const std::vector<std::string> langs = g_settings.lang == "all" ? all_languages : std::vector{g_settings.lang};
     std::vector<Shot> shots;
     int failures = 0;
+    PictureWriter writer;
     try {
         for (const auto& lang : langs) {
             const std::size_t before = shots.size();
-            failures += shoot_language(lang, out, shots);
+            failures += shoot_language(lang, out, shots, writer);
             std::printf("%s: %zu pictures\n", lang.c_str(), shots.size() - before);
             std::fflush(stdout);
         }
@@ -262,6 +337,11 @@ int run_screenshots() {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "packdeck screenshots: %s\n", e.what());
         return 2;
+    }
+    for (const auto& error : writer.finish()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        ++failures;
+        std::erase_if(shots, [&](const Shot& s) { return error.rfind((out / s.file).string() + ": ", 0) == 0; });
     }
     write_index(out, shots, langs);
     std::printf("%zu pictures and index.html in %s\n", shots.size(), out.c_str());

@@ -2,7 +2,6 @@
 
 #include "platform/desktop/render/png_file.hpp"
 
-#include <cstring>
 #include <stdexcept>
 
 namespace platform::desktop::render {
@@ -43,11 +42,12 @@ bool Offscreen::save_png(const std::string& path, std::string& error) {
 
 std::vector<std::uint8_t> Offscreen::rgba() const {
     const auto* p = static_cast<const std::uint8_t*>(m_surface->pixels);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(m_surface->w) * 4 * static_cast<std::size_t>(m_surface->h));
-    for (int y = 0; y < m_surface->h; ++y)
-        std::memcpy(out.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_surface->w) * 4,
-                    p + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_surface->pitch),
-                    static_cast<std::size_t>(m_surface->w) * 4);
+    const std::size_t row = static_cast<std::size_t>(m_surface->w) * 4;
+    const std::size_t pitch = static_cast<std::size_t>(m_surface->pitch);
+    if (pitch == row) return {p, p + row * static_cast<std::size_t>(m_surface->h)};
+    std::vector<std::uint8_t> out;
+    out.reserve(row * static_cast<std::size_t>(m_surface->h));
+    for (int y = 0; y < m_surface->h; ++y) out.insert(out.end(), p + y * pitch, p + y * pitch + row);
     return out;
 }
 
