@@ -279,6 +279,26 @@ int shoot_language(const std::string& lang, const fs::path& out, std::vector<Sho
         }
         shoot(main_name, panel);
     }
+    // The skin pack's video prompt, which no panel holds: asked for from the first skin page.
+    if (!rt.scene() || rt.scene_index() != main_index) rt.load_scene_now(main_index);
+    if (engine::Component* asker = component(*rt.scene(), "UseInGame")) {
+        const std::string page = asker->node()->name();
+        std::string why = open_panel(host, page);
+        if (why.empty())
+            engine::Runtime::guarded("screenshots", [&] {
+                try {
+                    engine::invoke_operation(*asker, "Ask", "");
+                } catch (const std::exception& e) {
+                    why = e.what();
+                }
+            });
+        advance_seconds(host, 1.0);
+        if (why.empty()) shoot(main_name, "UsePrompt");
+        else {
+            std::fprintf(stderr, "%s UsePrompt (%s): %s\n", main_name.c_str(), lang.c_str(), why.c_str());
+            ++failures;
+        }
+    }
     return failures;
 }
 

@@ -19,6 +19,7 @@ TEST(ScreenshotsTool, EveryPanelAndSplashInTheLanguageWithAnIndex) {
     ASSERT_EQ(r.exit_code, 0) << r.output;
     std::vector<std::string> expected = {"splash_screen_ar.png", "splash2_screen_ar.png"};
     for (int p = 1; p <= 16; ++p) expected.push_back("main_s" + std::to_string(p) + "_ar.png");
+    expected.push_back("main_UsePrompt_ar.png");  // the skin pack's prompt, over a skin page
     std::ifstream index(out / "index.html");
     std::stringstream html;
     html << index.rdbuf();
