@@ -33,6 +33,36 @@ TEST(ScreenshotsTool, EveryPanelAndSplashInTheLanguageWithAnIndex) {
     }
 }
 
+std::string bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(ScreenshotsTool, EveryScreenWithWordsShowsEachLanguagesOwn) {
+    TempHome home;
+    const fs::path out = home.path() / "shots";
+    const auto r = run_packdeck(home, {"screenshots", "--out", out.string(), "--lang", "all"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const std::string html = bytes(out / "index.html");
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with("_en.png")) continue;
+        const std::string stem = name.substr(0, name.size() - 7);
+        const std::string english = bytes(entry.path());
+        for (const char* lang : {"ru", "es", "pt", "ar"}) {
+            const std::string other = stem + "_" + lang + ".png";
+            ASSERT_TRUE(fs::exists(out / other)) << other;
+            EXPECT_NE(bytes(out / other), english) << other << " looks exactly like the English screen";
+            EXPECT_NE(html.find("src=\"" + other + "\""), std::string::npos) << other << " is not in the index";
+        }
+        ++compared;
+    }
+    EXPECT_GE(compared, 18);  // both splash scenes and the sixteen panels
+}
+
 TEST(ScreenshotsTool, BadInputIsRefused) {
     TempHome home;
     EXPECT_EQ(run_packdeck(home, {"screenshots"}).exit_code, 2);  // --out is required
