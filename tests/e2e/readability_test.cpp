@@ -50,7 +50,8 @@ struct Label {
     bool bold;
     render::TextPainter::Fit fit;
     bool on_button = false;
-    engine::Rect button;  // the button it sits on
+    engine::Rect button;               // the button it sits on
+    std::vector<engine::Rect> icons;   // pictures on that button beside the label
 };
 
 engine::Rect to_rect(const SDL_FRect& r) { return {r.x, r.y, r.w, r.h}; }
@@ -60,6 +61,12 @@ bool overlaps(const engine::Rect& a, const engine::Rect& b, float slack) {
 bool inside(const engine::Rect& inner, const engine::Rect& outer, float slack) {
     return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.x + inner.w <= outer.x + outer.w + slack &&
            inner.y + inner.h <= outer.y + outer.h + slack;
+}
+
+bool is_inside(const engine::Node* n, const engine::Node* ancestor) {
+    for (const engine::Node* up = n->parent(); up; up = up->parent())
+        if (up == ancestor) return true;
+    return false;
 }
 
 // A later box over the label's centre hides it: an opaque one, or the scrim of a prompt, behind
@@ -102,6 +109,10 @@ public:
                 if (up->button() && up->image()) {
                     l.button = up->world_rect();
                     l.on_button = true;
+                    for (engine::Node* d : nodes)
+                        if (d != up && d != n && d->image() && d->active_in_hierarchy() && !d->image()->sprite().empty() &&
+                            is_inside(d, up))
+                            l.icons.push_back(d->world_rect());
                     break;
                 }
             labels.push_back(l);
@@ -134,6 +145,8 @@ public:
             const engine::Rect drawn = to_rect(l.fit.drawn);
             if (!l.fit.fits) fail(what + "does not fit its box even at " + std::to_string(l.size) + " px");
             if (l.on_button && !inside(drawn, l.button, 2)) fail(what + "runs outside its button");
+            for (const auto& icon : l.icons)
+                if (overlaps(drawn, icon, 2)) fail(what + "runs over an icon of its button");
             for (std::size_t j = i + 1; j < labels.size(); ++j)
                 if (overlaps(drawn, to_rect(labels[j].fit.drawn), 2))
                     fail(what + "overlaps \"" + labels[j].text + "\"");
