@@ -1,5 +1,6 @@
 // The script lines every run has: time, taps, calls, keys, drags, and what is shown or logged.
 #include "automation/host.hpp"
+#include "automation/invoke.hpp"
 #include "automation/lookup.hpp"
 #include "automation/script.hpp"
 #include "engine/registry.hpp"
@@ -66,7 +67,7 @@ std::string call_cmd(Host& host, const Words& a) {
     const std::string arg = a.size() > 1 ? a[1] : "";
     const auto* info = engine::Registry::instance().find(type);
     if (!info || !info->operation(op)) return "unknown operation " + a[0];
-    engine::Runtime::guarded(a[0].c_str(), [&] { engine::invoke_operation(*target, op, arg); });
+    engine::Runtime::guarded(a[0].c_str(), [&] { invoke_operation(*target, op, arg); });
     return "";
 }
 
@@ -108,8 +109,10 @@ bool text_shown(Host& host, const std::string& text) {
 
 std::string validate_key(const Words& a) { return a[0] == "back" ? "" : "the only key is back"; }
 
-AUTOMATION_COMMAND(wait, {"wait", 1, 1, [](const Words& a) { return need_number(a, 0); }, wait_cmd});
-AUTOMATION_COMMAND(frames, {"frames", 1, 1, [](const Words& a) { return need_number(a, 0); }, frames_cmd});
+AUTOMATION_COMMAND(wait, {"wait", 1, 1, [](const Words& a) { return need_number(a, 0, 0, kMaxScriptSeconds); },
+                          wait_cmd});
+AUTOMATION_COMMAND(frames, {"frames", 1, 1, [](const Words& a) { return need_whole(a, 0, 0, kMaxScriptFrames); },
+                            frames_cmd});
 AUTOMATION_COMMAND(tap, {"tap", 1, 2, nullptr, tap_cmd});
 AUTOMATION_COMMAND(tap_node, {"tap-node", 1, 1, nullptr, tap_node_cmd});
 AUTOMATION_COMMAND(call, {"call", 1, 2,
@@ -124,13 +127,13 @@ AUTOMATION_COMMAND(key, {"key", 1, 1, validate_key, key_cmd});
 AUTOMATION_COMMAND(hold, {"hold", 2, 2,
                           [](const Words& a) {
                               auto why = validate_key(a);
-                              return why.empty() ? need_number(a, 1) : why;
+                              return why.empty() ? need_whole(a, 1, 1, kMaxScriptFrames) : why;
                           },
                           hold_cmd});
 AUTOMATION_COMMAND(drag, {"drag", 2, 3,
                           [](const Words& a) {
-                              auto why = need_number(a, 1);
-                              return why.empty() ? need_number(a, 2) : why;
+                              auto why = need_number(a, 1, -kMaxDragUnits, kMaxDragUnits);
+                              return why.empty() ? need_number(a, 2, -kMaxDragUnits, kMaxDragUnits) : why;
                           },
                           drag_cmd});
 AUTOMATION_COMMAND(expect_shown, {"expect shown", 1, 1, nullptr, [](Host& h, const Words& a) {
@@ -149,7 +152,7 @@ AUTOMATION_COMMAND(expect_no_log, {"expect no-log", 1, 1, nullptr, [](Host& h, c
                                        return !h.log().contains(a[0]) ? std::string()
                                                                       : "a log line contains \"" + a[0] + "\"";
                                    }});
-AUTOMATION_COMMAND(expect_scene, {"expect scene", 1, 1, [](const Words& a) { return need_number(a, 0); },
+AUTOMATION_COMMAND(expect_scene, {"expect scene", 1, 1, [](const Words& a) { return need_whole(a, 0, 0, 1000000); },
                                   [](Host& h, const Words& a) {
                                       double n;
                                       parse_number(a[0], n);

@@ -16,6 +16,7 @@
 #include "automation/bundled_product.hpp"
 #include "automation/device_screens.hpp"
 #include "automation/host.hpp"
+#include "automation/invoke.hpp"
 #include "automation/lookup.hpp"
 #include "automation/script.hpp"
 #include "automation/tools.hpp"
@@ -123,7 +124,7 @@ std::string open_panel(Host& host, const std::string& panel) {
     std::string why;
     engine::Runtime::guarded("screenshots", [&] {
         try {
-            engine::invoke_operation(*controller, "Back", panel);
+            invoke_operation(*controller, "Back", panel);
         } catch (const std::exception& e) {
             why = e.what();
         }

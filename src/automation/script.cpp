@@ -1,6 +1,7 @@
 #include "automation/script.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -74,9 +75,34 @@ bool parse_number(const std::string& s, double& out) {
     return used == s.size() && std::isfinite(out);
 }
 
-std::string need_number(const Words& args, std::size_t index) {
+std::string quote_word(const std::string& word) {
+    constexpr std::size_t kMax = 60;
+    return "'" + (word.size() <= kMax ? word : word.substr(0, kMax) + "...") + "'";
+}
+
+namespace {
+
+std::string number_text(double d) {
+    std::ostringstream out;
+    out << d;
+    return out.str();
+}
+
+}  // namespace
+
+std::string need_number(const Words& args, std::size_t index, double lo, double hi) {
     double d;
-    if (index < args.size() && !parse_number(args[index], d)) return "'" + args[index] + "' is not a number";
+    if (index >= args.size()) return "";
+    if (!parse_number(args[index], d) || d < lo || d > hi)
+        return quote_word(args[index]) + " is not a number from " + number_text(lo) + " to " + number_text(hi);
+    return "";
+}
+
+std::string need_whole(const Words& args, std::size_t index, long lo, long hi) {
+    double d;
+    if (index >= args.size()) return "";
+    if (!parse_number(args[index], d) || d != std::floor(d) || d < static_cast<double>(lo) || d > static_cast<double>(hi))
+        return quote_word(args[index]) + " is not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
     return "";
 }
 
@@ -102,7 +128,7 @@ ScriptResult run_script_text(Host& host, const std::string& text, const std::str
             auto it = commands().find(words[0]);
             if (it != commands().end()) cmd = &it->second, used = 1;
         }
-        if (!cmd) return {2, where + "unknown command '" + words[0] + (words.size() > 1 ? " " + words[1] : "") + "'"};
+        if (!cmd) return {2, where + "unknown command " + quote_word(words[0] + (words.size() > 1 ? " " + words[1] : ""))};
         Words args(words.begin() + static_cast<long>(used), words.end());
         const int n = static_cast<int>(args.size());
         if (n < cmd->min_args || n > cmd->max_args)
@@ -128,10 +154,13 @@ ScriptResult run_script_text(Host& host, const std::string& text, const std::str
 }
 
 ScriptResult run_script(Host& host, const std::string& path) {
+    std::error_code ec;
+    // A folder opens as a stream that reads nothing, which would pass as an empty script.
+    if (!std::filesystem::is_regular_file(path, ec)) return {2, path + ": cannot read the script (not a file)"};
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {2, path + ": cannot read the script"};
     std::stringstream ss;
-    ss << in.rdbuf();
+    if (!in || (!(ss << in.rdbuf()) && in.peek() != std::ifstream::traits_type::eof()))
+        return {2, path + ": cannot read the script"};
     return run_script_text(host, ss.str(), path);
 }
 

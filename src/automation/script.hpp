@@ -38,7 +38,16 @@ ScriptResult run_script_text(Host& host, const std::string& text, const std::str
 
 // Helpers for commands.
 bool parse_number(const std::string& s, double& out);
-std::string need_number(const Words& args, std::size_t index);  // a validator piece
+// Validator pieces: "" when args[index] is absent or a number (a whole one) from lo to hi.
+std::string need_number(const Words& args, std::size_t index, double lo, double hi);
+std::string need_whole(const Words& args, std::size_t index, long lo, long hi);
+// A word as a message quotes it: a long one is cut, so one line cannot flood the output.
+std::string quote_word(const std::string& word);
+
+// Bounds of the numbers a script gives: a day of game time, canvas units for drags.
+constexpr double kMaxScriptSeconds = 86400;
+constexpr long kMaxScriptFrames = 86400L * 60;
+constexpr double kMaxDragUnits = 100000;
 
 }  // namespace automation
 

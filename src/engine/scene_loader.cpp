@@ -1,12 +1,14 @@
 #include "engine/scene_loader.hpp"
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include "engine/runtime.hpp"
 
 namespace engine {
 namespace {
@@ -14,12 +16,132 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
+// A scene is input: these bound what one load may build, so a hostile file ends in an error,
+// not in a stack overflow or gigabytes of nodes. The bundled design is 6 deep, 337 nodes.
+constexpr int kMaxDepth = 64;  // children and includes together
+constexpr int kMaxNodes = 10000;
+// Positions, sizes and the like are canvas units (1080x1920); anything far outside is a typo.
+constexpr double kMaxCoordinate = 100000;
+
+// Where a value sits in the design: the error about it names the file, node path and key.
+struct Where {
+    const std::string* file;
+    std::string node;
+    std::string key;
+
+    Where at(std::string k) const { return {file, node, std::move(k)}; }
+    [[noreturn]] void fail(const std::string& why) const { throw SceneError(*file, node, key, why); }
+};
+
 std::string read_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SceneError(path, "", "", "cannot read the file");
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// Every library error (bad syntax, a number no double holds) is an error naming the file.
+json parse_json(const std::string& text, const std::string& file) {
+    try {
+        return json::parse(text);
+    } catch (const json::exception& e) {
+        throw SceneError(file, "", "", std::string("bad JSON: ") + e.what());
+    }
+}
+
+bool read_bool(const json& v, const Where& w) {
+    if (!v.is_boolean()) w.fail("not true or false");
+    return v.get<bool>();
+}
+
+std::string read_string(const json& v, const Where& w) {
+    if (!v.is_string()) w.fail("not a text");
+    return v.get<std::string>();
+}
+
+double read_number(const json& v, const Where& w, double limit) {
+    if (!v.is_number()) w.fail("not a number");
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > limit) w.fail("a number out of range");
+    return d;
+}
+
+float read_coordinate(const json& v, const Where& w) {
+    return static_cast<float>(read_number(v, w, kMaxCoordinate));
+}
+
+long long read_whole(const json& v, const Where& w, long long lo, long long hi) {
+    const std::string range = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    if (!v.is_number_integer()) w.fail(range);
+    // Non-negative numbers are held unsigned and may exceed what a long long holds.
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(hi)) w.fail(range);
+    const long long n = v.get<long long>();
+    if (n < lo || n > hi) w.fail(range);
+    return n;
+}
+
+Color read_color(const json& v, const Where& w) {
+    Color c;
+    if (!v.is_string() || !SceneLoader::parse_scene_color(v.get<std::string>(), c))
+        w.fail("not a colour (#RRGGBB or #RRGGBBAA)");
+    return c;
+}
+
+Vec2 read_pair(const json& v, const Where& w) {
+    if (!v.is_array() || v.size() != 2) w.fail("two numbers [x, y]");
+    return {read_coordinate(v[0], w), read_coordinate(v[1], w)};
+}
+
+// The keys of one UI element, each with the setter that reads its value.
+template <class E>
+using Setters = std::map<std::string, void (*)(E&, const json&, const Where&)>;
+
+const Setters<Image> kImageKeys = {
+    {"color", [](Image& e, const json& v, const Where& w) { e.set_color(read_color(v, w)); }},
+    {"sprite", [](Image& e, const json& v, const Where& w) { e.set_sprite(read_string(v, w)); }},
+    {"fill", [](Image& e, const json& v, const Where& w) { e.set_fill_amount(read_coordinate(v, w)); }},
+    {"filled", [](Image& e, const json& v, const Where& w) { e.set_filled(read_bool(v, w)); }},
+    {"radius", [](Image& e, const json& v, const Where& w) { e.set_radius(read_coordinate(v, w)); }},
+    {"keep_aspect", [](Image& e, const json& v, const Where& w) { e.set_keep_aspect(read_bool(v, w)); }},
+    {"raycast", [](Image& e, const json& v, const Where& w) { e.raycast = read_bool(v, w); }},
+    {"flip_in_rtl", [](Image& e, const json& v, const Where& w) { e.flip_in_rtl = read_bool(v, w); }},
+};
+
+const Setters<RawImage> kRawImageKeys = {
+    {"texture", [](RawImage& e, const json& v, const Where& w) { e.set_texture(read_string(v, w)); }},
+    {"color", [](RawImage& e, const json& v, const Where& w) { e.set_color(read_color(v, w)); }},
+    {"raycast", [](RawImage& e, const json& v, const Where& w) { e.raycast = read_bool(v, w); }},
+};
+
+const Setters<Text> kTextKeys = {
+    {"text", [](Text& e, const json& v, const Where& w) { e.set_text(read_string(v, w)); }},
+    {"key", [](Text& e, const json& v, const Where& w) { e.set_key(read_string(v, w)); }},
+    {"color", [](Text& e, const json& v, const Where& w) { e.set_color(read_color(v, w)); }},
+    {"size", [](Text& e, const json& v, const Where& w) { e.set_font_size(static_cast<int>(read_whole(v, w, 1, 1000))); }},
+    {"wrap", [](Text& e, const json& v, const Where& w) { e.set_wrap(read_bool(v, w)); }},
+    {"bold", [](Text& e, const json& v, const Where& w) { e.set_bold(read_bool(v, w)); }},
+    {"raycast", [](Text& e, const json& v, const Where& w) { e.raycast = read_bool(v, w); }},
+    {"align",
+     [](Text& e, const json& v, const Where& w) {
+         static const std::map<std::string, Align> kAligns = {
+             {"left", Align::Left}, {"center", Align::Center}, {"right", Align::Right}};
+         const auto it = v.is_string() ? kAligns.find(v.get<std::string>()) : kAligns.end();
+         if (it == kAligns.end()) w.fail("left, center or right");
+         e.set_align(it->second);
+     }},
+};
+
+// `w.key` is the element's key ("image"); each of its keys is named "image.color".
+template <class E>
+void read_element(const json& j, E& element, const Setters<E>& setters, const Where& w) {
+    if (!j.is_object()) w.fail("not an object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const Where at = w.at(w.key + "." + it.key());
+        const auto setter = setters.find(it.key());
+        if (setter == setters.end()) at.fail("unknown key");
+        setter->second(element, it.value(), at);
+    }
 }
 
 bool element_matches(Node& n, ValueKind k) {
@@ -38,243 +160,183 @@ bool is_reference(ValueKind k) {
            k == ValueKind::RawImage || k == ValueKind::Button;
 }
 
+const json* member(const json& j, const char* key) {
+    const auto it = j.find(key);
+    return it == j.end() ? nullptr : &*it;
+}
+
 class Builder {
 public:
     std::unique_ptr<Scene> build(const json& doc, const std::string& file, const std::string& dir) {
-        if (!doc.is_object()) throw SceneError(file, "", "", "a scene file is a JSON object");
-        for (auto& [k, v] : doc.items())
-            if (k != "root" && k != "name") throw SceneError(file, "", k, "unknown key");
-        if (!doc.contains("root")) throw SceneError(file, "", "root", "missing");
-        auto root = build_node(doc["root"], file, dir, "");
-        m_scene = std::make_unique<Scene>(root, file);
+        const Where w{&file, "", ""};
+        if (!doc.is_object()) w.fail("a scene file is a JSON object");
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "root" && it.key() != "name") w.at(it.key()).fail("unknown key");
+        const json* root = member(doc, "root");
+        if (!root) w.at("root").fail("missing");
+        auto root_node = build_node(*root, w, dir, 0, {}, {});
+        m_scene = std::make_unique<Scene>(root_node, file);
         for (auto& f : m_fields) resolve_field(f);
         for (auto& b : m_bindings) resolve_binding(b);
         return std::move(m_scene);
     }
 
 private:
+    // Values point into the parsed documents, which live until the build ends.
     struct PendingField {
         Component* component;
         const FieldInfo* info;
-        json value;
-        std::string file, node_path, key, file_root;
+        const json* value;
+        Where where;
+        std::string file_root;
     };
     struct PendingBinding {
         Node* button_node;
         std::size_t index;
-        json spec;
-        std::string file, node_path, key, file_root;
+        const json* spec;
+        Where where;
+        std::string file_root;
+    };
+    // The name and active state an include gives the root of the file it includes.
+    struct Override {
+        const json* name = nullptr;
+        const json* active = nullptr;
     };
 
-    // `file_root` is the path of the node the current file starts at ("" for this node itself):
-    // references written "./a/b" in a file resolve from there, so an included file can be
-    // used under any name and in several places.
-    std::shared_ptr<Node> build_node(const json& j, const std::string& file, const std::string& dir,
-                                     const std::string& parent_path, int depth = 0,
-                                     std::string file_root = {}) {
-        if (depth > 64) throw SceneError(file, parent_path, "include", "nested too deeply");
-        if (!j.is_object()) throw SceneError(file, parent_path, "", "a node is a JSON object");
-        if (j.contains("include")) {
-            if (!j["include"].is_string()) throw SceneError(file, parent_path, "include", "not a file name");
-            for (auto& [k, v] : j.items())
-                if (k != "include" && k != "active" && k != "name")
-                    throw SceneError(file, parent_path, k, "an include takes only name and active");
-            const fs::path inc = fs::path(dir) / j["include"].get<std::string>();
-            const std::string inc_file = inc.lexically_normal().string();
-            json sub;
-            try {
-                sub = json::parse(read_text(inc_file));
-            } catch (const json::parse_error& e) {
-                throw SceneError(inc_file, parent_path, "", std::string("bad JSON: ") + e.what());
-            }
-            if (j.contains("name")) sub["name"] = j["name"];
-            if (j.contains("active")) sub["active"] = j["active"];
-            return build_node(sub, inc_file, inc.parent_path().string(), parent_path, depth + 1);
+    // Each included file is read and parsed once per load, however often it is included.
+    // Returns the map's entry, whose key outlives the build for errors to point at.
+    const std::pair<const std::string, json>& included(const std::string& path) {
+        auto it = m_includes.find(path);
+        if (it == m_includes.end()) it = m_includes.emplace(path, parse_json(read_text(path), path)).first;
+        return *it;
+    }
+
+    // `parent.node` is the parent's path; `file_root` the path of the node the current file
+    // starts at ("" for this node itself): references written "./a/b" in a file resolve from
+    // there, so an included file can be used under any name and in several places.
+    std::shared_ptr<Node> build_node(const json& j, const Where& parent, const std::string& dir, int depth,
+                                     std::string file_root, Override over) {
+        if (depth > kMaxDepth) parent.fail("nested more than " + std::to_string(kMaxDepth) + " deep");
+        if (!j.is_object()) parent.at("").fail("a node is a JSON object");
+        if (const json* inc = member(j, "include")) {
+            if (!inc->is_string()) parent.at("include").fail("not a file name");
+            for (auto it = j.begin(); it != j.end(); ++it)
+                if (it.key() != "include" && it.key() != "active" && it.key() != "name")
+                    parent.at(it.key()).fail("an include takes only name and active");
+            const fs::path inc_path = fs::path(dir) / inc->get<std::string>();
+            const auto& [sub_file, sub] = included(inc_path.lexically_normal().string());
+            if (!over.name) over.name = member(j, "name");
+            if (!over.active) over.active = member(j, "active");
+            return build_node(sub, {&sub_file, parent.node, "include"}, inc_path.parent_path().string(),
+                              depth + 1, {}, over);
         }
+        const json* name_v = over.name ? over.name : member(j, "name");
+        if (!name_v || !name_v->is_string()) parent.at("name").fail("missing or not a text");
+        const std::string name = name_v->get<std::string>();
+        const Where w{parent.file, parent.node.empty() ? name : parent.node + "/" + name, ""};
+        if (file_root.empty()) file_root = w.node;
+        if (++m_node_count > kMaxNodes) w.at("name").fail("more than " + std::to_string(kMaxNodes) + " nodes in one scene");
+
         static const std::set<std::string> keys = {"name", "active", "pos", "size", "image",
                                                    "raw_image", "text", "button", "components",
                                                    "children", "mirror"};
-        if (!j.contains("name") || !j["name"].is_string())
-            throw SceneError(file, parent_path, "name", "missing or not a text");
-        const std::string name = j["name"];
-        const std::string path = parent_path.empty() ? name : parent_path + "/" + name;
-        if (file_root.empty()) file_root = path;
-        for (auto& [k, v] : j.items())
-            if (!keys.count(k)) throw SceneError(file, path, k, "unknown key");
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!keys.count(it.key())) w.at(it.key()).fail("unknown key");
         auto node = std::make_shared<Node>(name);
-        try {
-            if (j.contains("active")) node->set_active(j["active"].get<bool>());
-            if (j.contains("mirror")) node->set_mirrors(j["mirror"].get<bool>());
-            if (j.contains("pos")) node->set_position({j["pos"].at(0).get<float>(), j["pos"].at(1).get<float>()});
-            if (j.contains("size")) node->set_size({j["size"].at(0).get<float>(), j["size"].at(1).get<float>()});
-        } catch (const json::exception& e) {
-            throw SceneError(file, path, "active/pos/size", e.what());
+        const json* active = over.active ? over.active : member(j, "active");
+        if (active) node->set_active(read_bool(*active, w.at("active")));
+        if (const json* v = member(j, "mirror")) node->set_mirrors(read_bool(*v, w.at("mirror")));
+        if (const json* v = member(j, "pos")) node->set_position(read_pair(*v, w.at("pos")));
+        if (const json* v = member(j, "size")) node->set_size(read_pair(*v, w.at("size")));
+        if (const json* v = member(j, "image")) read_element(*v, node->add_image(), kImageKeys, w.at("image"));
+        if (const json* v = member(j, "raw_image")) read_element(*v, node->add_raw_image(), kRawImageKeys, w.at("raw_image"));
+        if (const json* v = member(j, "text")) read_element(*v, node->add_text(), kTextKeys, w.at("text"));
+        if (const json* v = member(j, "button")) read_button(*v, *node, w.at("button"), file_root);
+        if (const json* v = member(j, "components")) {
+            if (!v->is_array()) w.at("components").fail("not a list");
+            for (std::size_t i = 0; i < v->size(); ++i)
+                add_component(*node, (*v)[i], w.at("components[" + std::to_string(i) + "]"), file_root);
         }
-        if (j.contains("image")) read_image(j["image"], node->add_image(), file, path);
-        if (j.contains("raw_image")) read_raw(j["raw_image"], node->add_raw_image(), file, path);
-        if (j.contains("text")) read_text_el(j["text"], node->add_text(), file, path);
-        if (j.contains("button")) {
-            const json& b = j["button"];
-            auto& button = node->add_button();
-            if (!b.is_object()) throw SceneError(file, path, "button", "not an object");
-            for (auto& [k, v] : b.items())
-                if (k != "on_click" && k != "interactable") throw SceneError(file, path, "button." + k, "unknown key");
-            if (b.contains("interactable")) button.set_interactable(b["interactable"].get<bool>());
-            if (b.contains("on_click")) {
-                if (!b["on_click"].is_array()) throw SceneError(file, path, "button.on_click", "not a list");
-                for (std::size_t i = 0; i < b["on_click"].size(); ++i) {
-                    button.bindings.emplace_back();
-                    m_bindings.push_back({node.get(), i, b["on_click"][i], file, path,
-                                          "button.on_click[" + std::to_string(i) + "]", file_root});
-                }
-            }
-        }
-        if (j.contains("components")) {
-            if (!j["components"].is_array()) throw SceneError(file, path, "components", "not a list");
-            for (std::size_t i = 0; i < j["components"].size(); ++i)
-                add_component(*node, j["components"][i], file, path, i, file_root);
-        }
-        if (j.contains("children")) {
-            if (!j["children"].is_array()) throw SceneError(file, path, "children", "not a list");
-            for (const auto& c : j["children"]) {
-                auto child = build_node(c, file, dir, path, depth, file_root);
+        if (const json* v = member(j, "children")) {
+            if (!v->is_array()) w.at("children").fail("not a list");
+            for (const auto& c : *v) {
+                auto child = build_node(c, w.at("children"), dir, depth + 1, file_root, {});
                 for (auto& existing : node->children())
                     if (existing->name() == child->name())
-                        throw SceneError(file, path + "/" + child->name(), "name", "two children of one name");
+                        Where{w.file, w.node + "/" + child->name(), "name"}.fail("two children of one name");
                 node->add_child(child);
             }
         }
         return node;
     }
 
-    static Color color_of(const json& v, const std::string& file, const std::string& path,
-                          const std::string& key) {
-        Color c;
-        if (!v.is_string() || !SceneLoader::parse_scene_color(v.get<std::string>(), c))
-            throw SceneError(file, path, key, "not a colour (#RRGGBB or #RRGGBBAA)");
-        return c;
-    }
-
-    void read_image(const json& j, Image& img, const std::string& file, const std::string& path) {
-        if (!j.is_object()) throw SceneError(file, path, "image", "not an object");
-        for (auto& [k, v] : j.items()) {
-            const std::string key = "image." + k;
-            try {
-                if (k == "color") img.set_color(color_of(v, file, path, key));
-                else if (k == "sprite") img.set_sprite(v.get<std::string>());
-                else if (k == "fill") img.set_fill_amount(v.get<float>());
-                else if (k == "filled") img.set_filled(v.get<bool>());
-                else if (k == "radius") img.set_radius(v.get<float>());
-                else if (k == "keep_aspect") img.set_keep_aspect(v.get<bool>());
-                else if (k == "raycast") img.raycast = v.get<bool>();
-                else if (k == "flip_in_rtl") img.flip_in_rtl = v.get<bool>();
-                else throw SceneError(file, path, key, "unknown key");
-            } catch (const json::exception& e) {
-                throw SceneError(file, path, key, e.what());
+    void read_button(const json& b, Node& node, const Where& w, const std::string& file_root) {
+        auto& button = node.add_button();
+        if (!b.is_object()) w.fail("not an object");
+        for (auto it = b.begin(); it != b.end(); ++it)
+            if (it.key() != "on_click" && it.key() != "interactable") w.at("button." + it.key()).fail("unknown key");
+        if (const json* v = member(b, "interactable")) button.set_interactable(read_bool(*v, w.at("button.interactable")));
+        if (const json* v = member(b, "on_click")) {
+            if (!v->is_array()) w.at("button.on_click").fail("not a list");
+            for (std::size_t i = 0; i < v->size(); ++i) {
+                button.bindings.emplace_back();
+                m_bindings.push_back(
+                    {&node, i, &(*v)[i], w.at("button.on_click[" + std::to_string(i) + "]"), file_root});
             }
         }
     }
 
-    void read_raw(const json& j, RawImage& img, const std::string& file, const std::string& path) {
-        if (!j.is_object()) throw SceneError(file, path, "raw_image", "not an object");
-        for (auto& [k, v] : j.items()) {
-            const std::string key = "raw_image." + k;
-            try {
-                if (k == "texture") img.set_texture(v.get<std::string>());
-                else if (k == "color") img.set_color(color_of(v, file, path, key));
-                else if (k == "raycast") img.raycast = v.get<bool>();
-                else throw SceneError(file, path, key, "unknown key");
-            } catch (const json::exception& e) {
-                throw SceneError(file, path, key, e.what());
-            }
-        }
-    }
-
-    void read_text_el(const json& j, Text& t, const std::string& file, const std::string& path) {
-        if (!j.is_object()) throw SceneError(file, path, "text", "not an object");
-        for (auto& [k, v] : j.items()) {
-            const std::string key = "text." + k;
-            try {
-                if (k == "text") t.set_text(v.get<std::string>());
-                else if (k == "key") t.set_key(v.get<std::string>());
-                else if (k == "color") t.set_color(color_of(v, file, path, key));
-                else if (k == "size") t.set_font_size(v.get<int>());
-                else if (k == "wrap") t.set_wrap(v.get<bool>());
-                else if (k == "bold") t.set_bold(v.get<bool>());
-                else if (k == "raycast") t.raycast = v.get<bool>();
-                else if (k == "align") {
-                    const auto a = v.get<std::string>();
-                    if (a == "left") t.set_align(Align::Left);
-                    else if (a == "center") t.set_align(Align::Center);
-                    else if (a == "right") t.set_align(Align::Right);
-                    else throw SceneError(file, path, key, "left, center or right");
-                } else throw SceneError(file, path, key, "unknown key");
-            } catch (const json::exception& e) {
-                throw SceneError(file, path, key, e.what());
-            }
-        }
-    }
-
-    void add_component(Node& node, const json& j, const std::string& file, const std::string& path,
-                       std::size_t index, const std::string& file_root) {
-        const std::string base = "components[" + std::to_string(index) + "]";
-        if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
-            throw SceneError(file, path, base + ".type", "missing");
-        for (auto& [k, v] : j.items())
-            if (k != "type" && k != "fields") throw SceneError(file, path, base + "." + k, "unknown key");
-        const std::string type = j["type"];
+    // `w.key` is "components[i]".
+    void add_component(Node& node, const json& j, const Where& w, const std::string& file_root) {
+        const json* type_v = j.is_object() ? member(j, "type") : nullptr;
+        if (!type_v || !type_v->is_string()) w.at(w.key + ".type").fail("missing");
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "type" && it.key() != "fields") w.at(w.key + "." + it.key()).fail("unknown key");
+        const std::string type = type_v->get<std::string>();
         const TypeInfo* info = Registry::instance().find(type);
-        if (!info) throw SceneError(file, path, base + ".type", "unknown component type '" + type + "'");
+        if (!info) w.at(w.key + ".type").fail("unknown component type '" + type + "'");
+        static const json kNoFields = json::object();
+        const json* fields = member(j, "fields");
+        if (!fields) fields = &kNoFields;
+        if (!fields->is_object()) w.at(w.key + ".fields").fail("not an object");
         auto c = info->make();
         Component* comp = c.get();
         node.attach(std::move(c));
-        const json fields = j.value("fields", json::object());
-        if (!fields.is_object()) throw SceneError(file, path, base + ".fields", "not an object");
-        for (auto& [k, v] : fields.items())
-            if (!info->field(k))
-                throw SceneError(file, path, type + "." + k, "unknown field of " + type);
+        for (auto it = fields->begin(); it != fields->end(); ++it)
+            if (!info->field(it.key())) w.at(type + "." + it.key()).fail("unknown field of " + type);
         for (const auto& f : info->fields) {
-            const std::string key = type + "." + f.name;
-            if (!fields.contains(f.name)) {
-                if (!f.optional) throw SceneError(file, path, key, "missing required field");
+            const Where at = w.at(type + "." + f.name);
+            const json* v = member(*fields, f.name.c_str());
+            if (!v) {
+                if (!f.optional) at.fail("missing required field");
                 continue;
             }
-            m_fields.push_back({comp, &f, fields[f.name], file, path, key, file_root});
+            m_fields.push_back({comp, &f, v, at, file_root});
         }
     }
 
-    Node* resolve_path(const json& v, const std::string& file, const std::string& path,
-                       const std::string& key) {
-        if (!v.is_string()) throw SceneError(file, path, key, "a node path is a text");
+    Node* resolve_path(const json& v, const Where& w) {
+        if (!v.is_string()) w.fail("a node path is a text");
         std::string wanted = v.get<std::string>();
         if (wanted == ".") wanted = m_file_root;
         else if (wanted.rfind("./", 0) == 0) wanted = m_file_root + wanted.substr(1);
         Node* n = m_scene->find(wanted);
-        if (!n) throw SceneError(file, path, key, "no node at path '" + wanted + "'");
+        if (!n) w.fail("no node at path '" + wanted + "'");
         return n;
     }
 
-    Value to_value(ValueKind kind, const json& v, const std::string& file, const std::string& path,
-                   const std::string& key) {
+    Value to_value(ValueKind kind, const json& v, const Where& w) {
         switch (kind) {
             case ValueKind::Int:
-                if (!v.is_number_integer()) throw SceneError(file, path, key, "not a whole number");
-                return v.get<long long>();
-            case ValueKind::Float:
-                if (!v.is_number()) throw SceneError(file, path, key, "not a number");
-                return v.get<double>();
-            case ValueKind::String:
-                if (!v.is_string()) throw SceneError(file, path, key, "not a text");
-                return v.get<std::string>();
-            case ValueKind::Bool:
-                if (!v.is_boolean()) throw SceneError(file, path, key, "not true or false");
-                return v.get<bool>();
+                if (!v.is_number_integer()) w.fail("not a whole number");
+                return read_whole(v, w, INT_MIN, INT_MAX);
+            case ValueKind::Float: return read_number(v, w, FLT_MAX);
+            case ValueKind::String: return read_string(v, w);
+            case ValueKind::Bool: return read_bool(v, w);
             case ValueKind::None: return std::monostate{};
             default: {
-                Node* n = resolve_path(v, file, path, key);
-                if (!element_matches(*n, kind))
-                    throw SceneError(file, path, key,
-                                     "node '" + n->path() + "' has no " + to_string(kind));
+                Node* n = resolve_path(v, w);
+                if (!element_matches(*n, kind)) w.fail("node '" + n->path() + "' has no " + to_string(kind));
                 return n;
             }
         }
@@ -282,55 +344,59 @@ private:
 
     void resolve_field(PendingField& f) {
         m_file_root = f.file_root;
-        if (is_reference(f.info->kind) && (f.value.is_null() || f.value == "")) {
-            if (!f.info->optional) throw SceneError(f.file, f.node_path, f.key, "required slot is empty");
+        const json& v = *f.value;
+        if (is_reference(f.info->kind) && (v.is_null() || v == "")) {
+            if (!f.info->optional) f.where.fail("required slot is empty");
             return;
         }
-        f.info->set(*f.component, to_value(f.info->kind, f.value, f.file, f.node_path, f.key));
+        f.info->set(*f.component, to_value(f.info->kind, v, f.where));
+    }
+
+    Component* find_target(const std::string& type, const json* target_path, const Where& w) {
+        if (target_path) {
+            const Where at = w.at(w.key + ".target");
+            Node* tn = resolve_path(*target_path, at);
+            Component* target = nullptr;
+            for (auto& c : tn->components())
+                if (c->type_name() == type) target = c.get();
+            if (!target) at.fail("node has no " + type);
+            return target;
+        }
+        for (Node* n : m_scene->nodes())
+            for (auto& c : n->components())
+                if (c->type_name() == type) return c.get();
+        w.at(w.key + ".call").fail("no " + type + " in the scene");
     }
 
     void resolve_binding(PendingBinding& b) {
         m_file_root = b.file_root;
-        const json& s = b.spec;
-        if (!s.is_object() || !s.contains("call") || !s["call"].is_string())
-            throw SceneError(b.file, b.node_path, b.key + ".call", "missing");
-        for (auto& [k, v] : s.items())
-            if (k != "call" && k != "target" && k != "arg")
-                throw SceneError(b.file, b.node_path, b.key + "." + k, "unknown key");
-        const std::string call = s["call"];
+        const json& s = *b.spec;
+        const Where& w = b.where;
+        const Where call_w = w.at(w.key + ".call");
+        const json* call_v = s.is_object() ? member(s, "call") : nullptr;
+        if (!call_v || !call_v->is_string()) call_w.fail("missing");
+        for (auto it = s.begin(); it != s.end(); ++it)
+            if (it.key() != "call" && it.key() != "target" && it.key() != "arg")
+                w.at(w.key + "." + it.key()).fail("unknown key");
+        const std::string call = call_v->get<std::string>();
         const auto dot = call.find('.');
-        if (dot == std::string::npos)
-            throw SceneError(b.file, b.node_path, b.key + ".call", "write Type.Operation");
+        if (dot == std::string::npos) call_w.fail("write Type.Operation");
         const std::string type = call.substr(0, dot), op = call.substr(dot + 1);
         const TypeInfo* info = Registry::instance().find(type);
-        if (!info) throw SceneError(b.file, b.node_path, b.key + ".call", "unknown component type '" + type + "'");
+        if (!info) call_w.fail("unknown component type '" + type + "'");
         const OperationInfo* oi = info->operation(op);
-        if (!oi) throw SceneError(b.file, b.node_path, b.key + ".call", "unknown operation '" + call + "'");
-        Component* target = nullptr;
-        if (s.contains("target")) {
-            Node* tn = resolve_path(s["target"], b.file, b.node_path, b.key + ".target");
-            for (auto& c : tn->components())
-                if (c->type_name() == type) target = c.get();
-            if (!target) throw SceneError(b.file, b.node_path, b.key + ".target", "node has no " + type);
-        } else {
-            for (Node* n : m_scene->nodes()) {
-                for (auto& c : n->components())
-                    if (c->type_name() == type) {
-                        target = c.get();
-                        break;
-                    }
-                if (target) break;
-            }
-            if (!target) throw SceneError(b.file, b.node_path, b.key + ".call", "no " + type + " in the scene");
-        }
+        if (!oi) call_w.fail("unknown operation '" + call + "'");
+        Component* target = find_target(type, member(s, "target"), w);
         Value arg;
         std::string arg_text;
+        const json* arg_v = member(s, "arg");
+        const Where arg_w = w.at(w.key + ".arg");
         if (oi->argument == ValueKind::None) {
-            if (s.contains("arg")) throw SceneError(b.file, b.node_path, b.key + ".arg", call + " takes no argument");
+            if (arg_v) arg_w.fail(call + " takes no argument");
         } else {
-            if (!s.contains("arg")) throw SceneError(b.file, b.node_path, b.key + ".arg", call + " needs an argument");
-            arg = to_value(oi->argument, s["arg"], b.file, b.node_path, b.key + ".arg");
-            arg_text = s["arg"].is_string() ? s["arg"].get<std::string>() : s["arg"].dump();
+            if (!arg_v) arg_w.fail(call + " needs an argument");
+            arg = to_value(oi->argument, *arg_v, arg_w);
+            arg_text = arg_v->is_string() ? arg_v->get<std::string>() : arg_v->dump();
         }
         Binding& binding = b.button_node->button()->bindings[b.index];
         binding.type = type;
@@ -341,18 +407,19 @@ private:
         std::weak_ptr<Node> arg_node;
         if (auto* n = std::get_if<Node*>(&arg)) arg_node = (*n)->weak_from_this();
         const bool node_arg = std::holds_alternative<Node*>(arg);
-        const OperationInfo* opinfo = oi;
-        binding.invoke = [target_node, target, opinfo, arg, arg_node, node_arg] {
+        binding.invoke = [target_node, target, oi, arg, arg_node, node_arg] {
             if (target_node.expired()) return;
             Value v = arg;
             if (node_arg) v = arg_node.lock().get();
-            opinfo->call(*target, v);
+            oi->call(*target, v);
         };
     }
 
     std::unique_ptr<Scene> m_scene;
     std::vector<PendingField> m_fields;
     std::vector<PendingBinding> m_bindings;
+    std::map<std::string, json> m_includes;  // included file -> its document
+    int m_node_count = 0;
     std::string m_file_root;  // of the field or binding being resolved
 };
 
@@ -369,31 +436,19 @@ std::unique_ptr<Scene> SceneLoader::load_file(const std::string& path) {
 
 std::unique_ptr<Scene> SceneLoader::load_text(const std::string& text, const std::string& name,
                                               const std::string& include_dir) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw SceneError(name, "", "", std::string("bad JSON: ") + e.what());
-    }
+    const json doc = parse_json(text, name);
     return Builder().build(doc, name, include_dir.empty() ? "." : include_dir);
 }
 
 std::vector<std::string> SceneLoader::load_scene_list(const std::string& path) {
-    json doc;
-    try {
-        doc = json::parse(read_text(path));
-    } catch (const json::parse_error& e) {
-        throw SceneError(path, "", "", std::string("bad JSON: ") + e.what());
-    }
-    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
-        throw SceneError(path, "", "scenes", "missing or not a list");
+    const json doc = parse_json(read_text(path), path);
+    const Where w{&path, "", "scenes"};
+    const json* scenes = doc.is_object() ? member(doc, "scenes") : nullptr;
+    if (!scenes || !scenes->is_array()) w.fail("missing or not a list");
     std::vector<std::string> out;
     const fs::path dir = fs::path(path).parent_path();
-    for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
-        const auto& v = doc["scenes"][i];
-        if (!v.is_string()) throw SceneError(path, "", "scenes[" + std::to_string(i) + "]", "not a file name");
-        out.push_back((dir / v.get<std::string>()).lexically_normal().string());
-    }
+    for (std::size_t i = 0; i < scenes->size(); ++i)
+        out.push_back((dir / read_string((*scenes)[i], w.at("scenes[" + std::to_string(i) + "]"))).lexically_normal().string());
     return out;
 }
 
@@ -410,30 +465,6 @@ bool SceneLoader::parse_scene_color(const std::string& text, Color& out) {
     if (!c) return false;
     out = *c;
     return true;
-}
-
-void invoke_operation(Component& target, const std::string& operation, const std::string& argument) {
-    const TypeInfo* info = Registry::instance().find(target.type_name());
-    if (!info) throw std::invalid_argument("component has no registered type");
-    const OperationInfo* op = info->operation(operation);
-    if (!op) throw std::invalid_argument("unknown operation " + target.type_name() + "." + operation);
-    Value v;
-    switch (op->argument) {
-        case ValueKind::None:
-            if (!argument.empty()) throw std::invalid_argument(operation + " takes no argument");
-            break;
-        case ValueKind::Int: v = static_cast<long long>(std::stoll(argument)); break;
-        case ValueKind::Float: v = std::stod(argument); break;
-        case ValueKind::String: v = argument; break;
-        default: {
-            Scene* scene = Runtime::current().scene();
-            Node* n = scene ? scene->find(argument) : nullptr;
-            if (!n && scene) n = scene->find_by_name(argument);
-            if (!n) throw std::invalid_argument("no node '" + argument + "'");
-            v = n;
-        }
-    }
-    op->call(target, v);
 }
 
 }  // namespace engine

@@ -31,8 +31,4 @@ public:
     static bool parse_scene_color(const std::string& text, Color& out);
 };
 
-// Invokes an operation by name on a component, with an argument as written (a node path or
-// name, or a number). Throws std::invalid_argument naming what is wrong.
-void invoke_operation(Component& target, const std::string& operation, const std::string& argument);
-
 }  // namespace engine

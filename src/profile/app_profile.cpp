@@ -1,5 +1,6 @@
 #include "profile/app_profile.hpp"
 
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -71,11 +72,27 @@ bool is_web_address(const std::string& url) {
 
 }  // namespace
 
+bool is_application_id(const std::string& s) {
+    int segments = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = s.find('.', start);
+        const std::string seg = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (seg.empty() || !std::isalpha(static_cast<unsigned char>(seg[0]))) return false;
+        for (unsigned char c : seg)
+            if (!std::isalnum(c) && c != '_') return false;
+        ++segments;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return segments >= 2;
+}
+
 std::string load_profile_text(const std::string& json_text) {
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(json_text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // bad syntax, or a number no double holds
         throw ProfileError("profile", std::string("not valid JSON: ") + e.what());
     }
     if (!doc.is_object()) throw ProfileError("profile", "not a JSON object");
@@ -91,9 +108,11 @@ std::string load_profile_text(const std::string& json_text) {
         if (f.form == FieldDescriptor::Url && !is_web_address(v.get<std::string>()))
             throw ProfileError(f.name, "must be an http or https address");
     }
-    if (!doc.contains("applicationId") || !doc["applicationId"].is_string() ||
-        doc["applicationId"].get<std::string>().empty())
+    if (!doc.contains("applicationId") || !doc["applicationId"].is_string())
         throw ProfileError("applicationId", "missing or not a text");
+    // It names the private-storage folder: a path or ".." would put that elsewhere.
+    if (!is_application_id(doc["applicationId"].get<std::string>()))
+        throw ProfileError("applicationId", "must be an application identifier, like \"com.example.app\"");
     for (const auto& f : profile_fields()) {
         if (f.kind == FieldDescriptor::Bool) *f.flag = doc[f.name].get<bool>();
         else *f.text = doc[f.name].get<std::string>();

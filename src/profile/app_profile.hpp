@@ -43,6 +43,9 @@ struct FieldDescriptor {
 // Every profile field in its declared order.
 const std::vector<FieldDescriptor>& profile_fields();
 
+// Dot-separated segments, each a letter then letters, digits or underscores; two at least.
+bool is_application_id(const std::string& s);
+
 // Fills AppProfile from a JSON file and returns the application identifier it names
 // ("applicationId", a build setting kept beside the fields). Throws ProfileError for a missing
 // field, one of the wrong JSON type, a file name that is not bare, a policy address that is

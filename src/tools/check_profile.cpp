@@ -100,7 +100,7 @@ CheckReport check_product(const CheckInputs& in) {
         ss << f.rdbuf();
         try {
             doc = json::parse(ss.str());
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {  // bad syntax, or a number no double holds
             report.unreadable = "the profile " + in.profile + " is not valid JSON: " + e.what();
             return report;
         }

@@ -111,7 +111,7 @@ void PackageChecker::check_manifest(const std::string& text, const std::string& 
     json m;
     try {
         m = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // bad syntax, or a number no double holds
         out.push_back(where + ": not valid JSON: " + e.what());
         return;
     }

@@ -1,11 +1,15 @@
-// Skins and wallpapers decode as PNG; skins come in the sizes the game takes.
+// Skins and wallpapers decode as PNG; skins come in the sizes the game takes. The size comes
+// from the header first: only a picture of a size we take is decoded.
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/desktop/png_size.hpp"
 #include "tools/product_rules.hpp"
 
 namespace tools {
 namespace {
+
+using platform::desktop::kMaxPictureSide;
 
 // Decodes PNG data from `rw`, which it closes.
 bool decoded_size(SDL_RWops* rw, int& width, int& height, std::string& why) {
@@ -21,9 +25,18 @@ bool decoded_size(SDL_RWops* rw, int& width, int& height, std::string& why) {
     return true;
 }
 
+bool oversized(int w, int h) { return w > kMaxPictureSide || h > kMaxPictureSide; }
+
+bool skin_size(int w, int h) { return (w == 64 && h == 64) || (w == 64 && h == 32) || (w == 128 && h == 128); }
+
 }  // namespace
 
 bool png_size(const std::string& bytes, int& width, int& height, std::string& why) {
+    if (!platform::desktop::png_header_size(bytes, width, height)) {
+        why = "not PNG data";
+        return false;
+    }
+    if (oversized(width, height)) return true;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         why = SDL_GetError();
@@ -33,20 +46,28 @@ bool png_size(const std::string& bytes, int& width, int& height, std::string& wh
 }
 
 void check_picture(const std::string& path, const std::string& where, bool skin, Problems& out) {
+    int w = 0, h = 0;
+    if (!platform::desktop::read_png_size(path, w, h)) {
+        out.push_back(where + ": must be a PNG picture that decodes (not PNG data)");
+        return;
+    }
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    if (skin && !skin_size(w, h)) {
+        out.push_back(where + ": " + size + "; a skin must be 64x64, 64x32 or 128x128");
+        return;
+    }
+    if (oversized(w, h)) {
+        out.push_back(where + ": " + size + "; a picture must be at most " + std::to_string(kMaxPictureSide) +
+                      " on a side");
+        return;
+    }
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) {
         out.push_back(where + ": cannot be read");
         return;
     }
-    int w = 0, h = 0;
     std::string why;
-    if (!decoded_size(rw, w, h, why)) {
-        out.push_back(where + ": must be a PNG picture that decodes (" + why + ")");
-        return;
-    }
-    if (skin && !((w == 64 && h == 64) || (w == 64 && h == 32) || (w == 128 && h == 128)))
-        out.push_back(where + ": " + std::to_string(w) + "x" + std::to_string(h) +
-                      "; a skin must be 64x64, 64x32 or 128x128");
+    if (!decoded_size(rw, w, h, why)) out.push_back(where + ": must be a PNG picture that decodes (" + why + ")");
 }
 
 }  // namespace tools

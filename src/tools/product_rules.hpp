@@ -60,7 +60,9 @@ private:
 // Skins and wallpapers: PNGs that decode, skins in one of the game's sizes.
 void check_picture(const std::string& path, const std::string& where, bool skin, Problems& out);
 
-// The width and height of PNG bytes that decode; false, with why, when they do not.
+// The width and height of PNG bytes that decode; false, with why, when they do not. Bytes
+// whose header claims more than kMaxPictureSide on a side are not decoded: that size is
+// returned for the caller to refuse.
 bool png_size(const std::string& bytes, int& width, int& height, std::string& why);
 
 }  // namespace tools

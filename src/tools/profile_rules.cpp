@@ -57,23 +57,6 @@ bool is_https_address(const std::string& s) {
     return first != '/' && first != '?' && first != '#';
 }
 
-bool is_application_id(const std::string& s) {
-    // Dot-separated segments, each a letter then letters, digits or underscores; two at least.
-    int segments = 0;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = s.find('.', start);
-        const std::string seg = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (seg.empty() || !std::isalpha(static_cast<unsigned char>(seg[0]))) return false;
-        for (unsigned char c : seg)
-            if (!std::isalnum(c) && c != '_') return false;
-        ++segments;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return segments >= 2;
-}
-
 struct Description {
     const char* field;
     long min, max;
@@ -203,7 +186,7 @@ void check_profile_fields(const json& doc, Problems& out) {
     {
         auto it = doc.find("applicationId");
         if (it == doc.end()) out.push_back("applicationId: missing");
-        else if (!it->is_string() || !is_application_id(it->get<std::string>()))
+        else if (!it->is_string() || !profile::is_application_id(it->get<std::string>()))
             out.push_back("applicationId: must be an application identifier, like \"com.example.app\"");
     }
 }

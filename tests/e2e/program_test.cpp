@@ -1,6 +1,8 @@
 // The program as a user runs it: options, scripts and their exit codes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/program.hpp"
 #include "support/sample_profile.hpp"
 
@@ -64,6 +66,42 @@ TEST(Program, BadOptionsAndBadScenesExitTwo) {
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.output.find("NoSuchThing"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("scene.json"), std::string::npos) << r.output;
+}
+
+// Malformed lines are refused before anything runs, naming the line; no number a script gives
+// reaches a conversion it does not fit, and no word is echoed whole.
+TEST(Program, MalformedScriptsExitTwoNamingTheLine) {
+    Fixture f;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"wait 1e300", "not a number from 0 to 86400"},
+        {"wait -1", "not a number from 0 to 86400"},
+        {"frames 1e300", "not a whole number from 0 to"},
+        {"frames 2.5", "not a whole number"},
+        {"hold back 1e19", "not a whole number from 1 to"},
+        {"expect scene 1e30", "not a whole number from 0 to"},
+        {"drag Canvas/Hello 1e300", "not a number from"},
+        {"wait nan", "not a number"},
+    };
+    for (const auto& [line, why] : cases) {
+        auto r = f.run("wait 1\n" + line + "\n");
+        EXPECT_EQ(r.exit_code, 2) << line << ": " << r.output;
+        EXPECT_NE(r.output.find("run.script:2:"), std::string::npos) << line << ": " << r.output;
+        EXPECT_NE(r.output.find(why), std::string::npos) << line << ": " << r.output;
+    }
+    auto huge = f.run(std::string(1 << 20, 'x') + "\n");
+    EXPECT_EQ(huge.exit_code, 2);
+    EXPECT_LT(huge.output.size(), 1000u) << "the unknown word is cut";
+    auto huge_number = f.run("wait " + std::string(1 << 20, '7') + "\n");
+    EXPECT_EQ(huge_number.exit_code, 2);
+    EXPECT_LT(huge_number.output.size(), 1000u);
+
+    // A folder is not a script that holds.
+    const auto folder = f.home.path() / "a-folder";
+    std::filesystem::create_directories(folder);
+    auto r = run_packdeck(f.home, {"--headless", "--script", folder.string(), "--profile", f.profile, "--scenes",
+                                   f.scenes, "--assets", f.home.path().string()});
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_NE(r.output.find("not a file"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -33,6 +33,11 @@ TEST(Profile, RefusesMissingWrongTypedAndUnsafeFieldsNamingThem) {
         {"privacyPolicyURL", "javascript:alert(1)"},
         {"privacyPolicyURL", "file:///etc/passwd"},
         {"applicationId", nullptr},
+        // It names the private-storage folder.
+        {"applicationId", "/tmp/elsewhere"},
+        {"applicationId", "../.."},
+        {"applicationId", "com.example/../../x"},
+        {"applicationId", ""},
     };
     for (const auto& c : cases) {
         auto j = testing_support::valid_profile_json();
@@ -44,6 +49,18 @@ TEST(Profile, RefusesMissingWrongTypedAndUnsafeFieldsNamingThem) {
         } catch (const profile::ProfileError& e) {
             EXPECT_EQ(e.field, c.field) << e.what();
         }
+    }
+}
+
+TEST(Profile, ANumberNoDoubleHoldsIsARefusalNotACrash) {
+    auto text = testing_support::valid_profile_json().dump();
+    text.insert(1, R"("extra": 1e400, )");
+    try {
+        profile::load_profile_text(text);
+        ADD_FAILURE() << "accepted";
+    } catch (const profile::ProfileError& e) {
+        EXPECT_EQ(e.field, "profile");
+        EXPECT_NE(std::string(e.what()).find("not valid JSON"), std::string::npos) << e.what();
     }
 }
 

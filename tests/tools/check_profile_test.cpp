@@ -86,6 +86,8 @@ struct Product {
         {"name": "Title", "text": {"key": "menu.skins"}},
         {"name": "Go", "image": {"color": "#0F1E31"}, "button": {"on_click": [{"call": "ProductProbe.Go"}]}}]}})";
 
+    std::string scene_list = R"({"scenes": ["scene.json"]})";
+
     Product() { fs::copy(testing_support::sample_assets(), assets, fs::copy_options::recursive); }
     fs::path asset(const char* field) const { return assets / profile[field].get<std::string>(); }
     // Rewrites one entry of the skin pack (an empty text removes it).
@@ -106,7 +108,7 @@ struct Product {
         tools::CheckInputs in;
         in.profile = home.write("p/profile.json", profile.dump()).string();
         home.write("p/scene.json", scene);
-        in.scenes = home.write("p/scenes.json", R"({"scenes": ["scene.json"]})").string();
+        in.scenes = home.write("p/scenes.json", scene_list).string();
         in.assets = assets.string();
         in.strings = home.write("p/strings.json", strings.dump()).string();
         return in;
@@ -267,6 +269,80 @@ TEST(CheckProfile, TheProgramExitsCleanWithProblemsOrUnreadable) {
         auto unreadable = testing_support::run_packdeck(p.home, args);
         EXPECT_EQ(unreadable.exit_code, 2) << unreadable.output;
         EXPECT_NE(unreadable.output.find("cannot read"), std::string::npos) << unreadable.output;
+    }
+}
+
+// A real PNG whose header then claims another size (its header checksum made to match).
+void claim_png_size(const fs::path& path, std::uint32_t w, std::uint32_t h) {
+    write_png(path, 64, 64);
+    std::string b = read(path);
+    for (int i = 0; i < 4; ++i) {
+        b[16 + i] = static_cast<char>(w >> (24 - 8 * i));
+        b[20 + i] = static_cast<char>(h >> (24 - 8 * i));
+    }
+    std::uint32_t crc = 0xffffffffu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= static_cast<unsigned char>(b[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    for (int i = 0; i < 4; ++i) b[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+}
+
+// Inputs no library call may turn into a crash: each ends in the usual message naming the
+// file, in check-profile (2 unreadable, 1 a problem) and in the app (2, before any screen).
+TEST(CheckProfile, HostileInputsEndInAMessageNamingTheFile) {
+    std::string deep;
+    for (int i = 0; i < 10000; ++i) deep += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 10000; ++i) deep += "]}";
+    struct Case {
+        const char* fault;
+        std::function<void(Product&)> make;
+        int check_exit, app_exit;  // app -1: the app does not read this input
+        std::string named;         // in the output of both
+    };
+    const std::vector<Case> cases = {
+        {"1e400 in the profile", [](Product& p) { p.profile["extra"] = "@BIG@"; }, 2, 2, "profile.json"},
+        {"1e400 in the scene list", [](Product& p) { p.scene_list = R"({"scenes": ["scene.json", 1e400]})"; }, 2, 2,
+         "scenes.json"},
+        {"1e400 in a scene", [](Product& p) { p.scene = R"({"root": {"name": "C", "size": [1e400, 1]}})"; }, 1, 2,
+         "scene.json"},
+        {"a number for a switch in a scene",
+         [](Product& p) { p.scene = R"({"root": {"name": "C", "button": {"interactable": 1}}})"; }, 1, 2,
+         "node 'C': key 'button.interactable'"},
+        {"a scene 10000 deep", [&](Product& p) { p.scene = R"({"root": )" + deep + "}"; }, 1, 2, "nested more than"},
+        {"1e400 in a manifest",
+         [](Product& p) {
+             write_zip(p.asset("FileName2"), {{"manifest.json", R"({"format_version": 1e400})"}, {"pack_icon.png", "png"}});
+         },
+         1, -1, "FileName2 (glow_ores.mcpack): manifest.json: not valid JSON"},
+        {"a wallpaper claiming 60000x60000", [](Product& p) { claim_png_size(p.asset("Wallpaper1"), 60000, 60000); }, 1, -1,
+         "60000x60000; a picture must be at most 4096 on a side"},
+        {"a skin claiming 60000x60000", [](Product& p) { claim_png_size(p.asset("Skin2"), 60000, 60000); }, 1, -1,
+         "60000x60000; a skin must be 64x64"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Product p;
+        p.scene = R"({"root": {"name": "Canvas", "children": [{"name": "Icon", "image": {"sprite": "app_icon.png"}}]}})";
+        c.make(p);
+        auto in = p.inputs();
+        std::string text = read(in.profile);
+        if (auto at = text.find("\"@BIG@\""); at != std::string::npos) {
+            text.replace(at, 7, "1e400");
+            in.profile = p.home.write("p/profile.json", text).string();
+        }
+        const auto check = testing_support::run_packdeck(
+            p.home, {"check-profile", "--profile", in.profile, "--assets", in.assets, "--scenes", in.scenes});
+        EXPECT_EQ(check.exit_code, c.check_exit) << check.output;
+        EXPECT_NE(check.output.find(c.named), std::string::npos) << check.output;
+        if (c.app_exit < 0) continue;
+        const auto script = p.home.write("run.script", "wait 1\n").string();
+        const auto app = testing_support::run_packdeck(p.home, {"--headless", "--script", script, "--profile", in.profile,
+                                                                "--assets", in.assets, "--scenes", in.scenes});
+        EXPECT_EQ(app.exit_code, c.app_exit) << app.output;
+        EXPECT_NE(app.output.find(c.named), std::string::npos) << app.output;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
+#include "platform/desktop/png_size.hpp"
 
 namespace platform::desktop::render {
 namespace fs = std::filesystem;
@@ -120,8 +121,13 @@ SDL_Texture* Renderer::texture(const std::string& name) {
             }
             if (!found.empty()) break;
         }
+        int w = 0, h = 0;
         if (found.empty()) {
             engine::log_error("Image '" + name + "' not found");
+        } else if (read_png_size(found, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide)) {
+            // Refused from its header: decoding would allocate what the header claims.
+            engine::log_error("Image " + found + " is " + std::to_string(w) + "x" + std::to_string(h) +
+                              "; a picture must be at most " + std::to_string(kMaxPictureSide) + " on a side");
         } else if (SDL_Surface* s = IMG_Load(found.c_str())) {
             t = SDL_CreateTextureFromSurface(m_renderer, s);
             SDL_FreeSurface(s);
