@@ -74,6 +74,8 @@ void FileSink::write(LogLevel, std::string_view line, std::string_view) {
 
 void MemorySink::write(LogLevel level, std::string_view, std::string_view message) {
     std::lock_guard lock(m_mutex);
+    if (m_capacity == 0) return;
+    if (m_entries.size() == m_capacity) m_entries.pop_front();
     m_entries.push_back({level, std::string(message)});
 }
 
@@ -85,7 +87,7 @@ bool MemorySink::contains(std::string_view text) const {
 
 std::vector<MemorySink::Entry> MemorySink::entries() const {
     std::lock_guard lock(m_mutex);
-    return m_entries;
+    return {m_entries.begin(), m_entries.end()};
 }
 
 std::vector<std::string> MemorySink::messages() const {

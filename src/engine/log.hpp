@@ -1,5 +1,6 @@
 #pragma once
 // Engine log: lines "HH:MM:SS.mmm I message" to every registered sink.
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -43,9 +44,12 @@ private:
     std::FILE* m_file;
 };
 
-// Keeps every message, for tests and script expectations.
+// Keeps the latest messages, for tests and script expectations: a ring, so a long run (the
+// window stays up for hours) holds a bounded amount.
 class MemorySink : public LogSink {
 public:
+    static constexpr std::size_t kDefaultCapacity = 10000;
+    explicit MemorySink(std::size_t capacity = kDefaultCapacity) : m_capacity(capacity) {}
     struct Entry {
         LogLevel level;
         std::string message;
@@ -58,7 +62,8 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<Entry> m_entries;
+    std::size_t m_capacity;
+    std::deque<Entry> m_entries;
 };
 
 }  // namespace engine

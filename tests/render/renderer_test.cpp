@@ -7,6 +7,7 @@
 
 #include "platform/desktop/render/offscreen.hpp"
 #include "platform/desktop/render/text.hpp"
+#include "support/pictures.hpp"
 #include "support/test_runtime.hpp"
 
 namespace {
@@ -68,6 +69,14 @@ protected:
     fs::path dir;
     std::unique_ptr<Offscreen> off;
 };
+
+// A picture is refused from its header, before decoding would allocate what it claims.
+TEST_F(RendererTest, APictureClaimingAHugeSizeIsRefusedNamingIt) {
+    testing_support::write_png_claiming(dir / "huge.png", 60000, 60000);
+    draw(R"({"name": "Huge", "pos": [0, 0], "size": [200, 200], "image": {"sprite": "huge"}})");
+    EXPECT_TRUE(t.logged((dir / "huge.png").string() + " is 60000x60000; a picture must be at most 4096 on a side"))
+        << testing::PrintToString(t.messages());
+}
 
 TEST_F(RendererTest, ImagesInColourTintFillAndOrder) {
     auto& o = draw(R"(

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/registry.hpp"
+#include "support/pictures.hpp"
 #include "support/program.hpp"
 #include "support/zip_entries.hpp"
 #include "tools/check_profile.hpp"
@@ -272,24 +273,6 @@ TEST(CheckProfile, TheProgramExitsCleanWithProblemsOrUnreadable) {
     }
 }
 
-// A real PNG whose header then claims another size (its header checksum made to match).
-void claim_png_size(const fs::path& path, std::uint32_t w, std::uint32_t h) {
-    write_png(path, 64, 64);
-    std::string b = read(path);
-    for (int i = 0; i < 4; ++i) {
-        b[16 + i] = static_cast<char>(w >> (24 - 8 * i));
-        b[20 + i] = static_cast<char>(h >> (24 - 8 * i));
-    }
-    std::uint32_t crc = 0xffffffffu;
-    for (int i = 12; i < 29; ++i) {
-        crc ^= static_cast<unsigned char>(b[i]);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xffffffffu;
-    for (int i = 0; i < 4; ++i) b[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
-}
-
 // Inputs no library call may turn into a crash: each ends in the usual message naming the
 // file, in check-profile (2 unreadable, 1 a problem) and in the app (2, before any screen).
 TEST(CheckProfile, HostileInputsEndInAMessageNamingTheFile) {
@@ -317,9 +300,9 @@ TEST(CheckProfile, HostileInputsEndInAMessageNamingTheFile) {
              write_zip(p.asset("FileName2"), {{"manifest.json", R"({"format_version": 1e400})"}, {"pack_icon.png", "png"}});
          },
          1, -1, "FileName2 (glow_ores.mcpack): manifest.json: not valid JSON"},
-        {"a wallpaper claiming 60000x60000", [](Product& p) { claim_png_size(p.asset("Wallpaper1"), 60000, 60000); }, 1, -1,
+        {"a wallpaper claiming 60000x60000", [](Product& p) { testing_support::write_png_claiming(p.asset("Wallpaper1"), 60000, 60000); }, 1, -1,
          "60000x60000; a picture must be at most 4096 on a side"},
-        {"a skin claiming 60000x60000", [](Product& p) { claim_png_size(p.asset("Skin2"), 60000, 60000); }, 1, -1,
+        {"a skin claiming 60000x60000", [](Product& p) { testing_support::write_png_claiming(p.asset("Skin2"), 60000, 60000); }, 1, -1,
          "60000x60000; a skin must be 64x64"},
     };
     for (const auto& c : cases) {
