@@ -30,12 +30,18 @@ engine::Sequence fill(engine::Ref<engine::Image> bar, std::optional<engine::Ref<
 
 }  // namespace install
 
+namespace {
+using Image = engine::Ref<engine::Image>;
+using Text = engine::Ref<engine::Text>;
+}  // namespace
+
+// Member types are spelt out: the members are FillElements', the builder is the class's.
 void LoadFile::describe(engine::TypeBuilder<LoadFile>& t) {
-    t.field("loadingImage", &LoadFile::loadingImage)
-        .field("loadingText", &LoadFile::loadingText)
-        .field("btnText", &LoadFile::btnText)
-        .field("Rat", &LoadFile::Rat)
-        .field("grey", &LoadFile::grey)
+    t.field<Image>("loadingImage", &LoadFile::loadingImage)
+        .field<Text>("loadingText", &LoadFile::loadingText)
+        .field<Text>("btnText", &LoadFile::btnText)
+        .field<Image>("Rat", &LoadFile::Rat)
+        .field<Image>("grey", &LoadFile::grey)
         .op("LoadingFile", &LoadFile::LoadingFile);
 }
 
@@ -73,9 +79,6 @@ namespace install {
 
 template <class Self, int Scene>
 void SceneFill<Self, Scene>::describe(engine::TypeBuilder<Self>& t) {
-    using Image = engine::Ref<engine::Image>;
-    using Text = engine::Ref<engine::Text>;
-    // Explicit member types: the members are the base's, the builder is the class's.
     t.template field<Image>("loadingImage", &Self::loadingImage)
         .template field<Text>("loadingText", &Self::loadingText)
         .template field<Text>("btnText", &Self::btnText)

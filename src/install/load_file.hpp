@@ -8,14 +8,22 @@
 #include "engine/ref.hpp"
 #include "engine/registry.hpp"
 
-class LoadFile : public engine::Component {
-public:
-    static void describe(engine::TypeBuilder<LoadFile>& t);
+namespace install {
+
+// The screen elements of the fills that a tap starts (LoadFile, LoadFileMC_2, LoadFileMC_3).
+struct FillElements {
     engine::Ref<engine::Image> loadingImage;
     engine::Ref<engine::Text> loadingText;
     engine::Ref<engine::Text> btnText;
     engine::Ref<engine::Image> Rat;
     engine::Ref<engine::Image> grey;
+};
+
+}  // namespace install
+
+class LoadFile : public engine::Component, public install::FillElements {
+public:
+    static void describe(engine::TypeBuilder<LoadFile>& t);
     static inline bool A = false;
 
     void LoadingFile();  // scene 11 once completed
@@ -45,14 +53,9 @@ namespace install {
 // The fill of an install button whose completed fill leads to scene `Scene` from then on. Each
 // class made from it keeps its own flag `A`. `Rat` and `grey` are unused here: optional slots.
 template <class Self, int Scene>
-class SceneFill : public engine::Component {
+class SceneFill : public engine::Component, public FillElements {
 public:
     static void describe(engine::TypeBuilder<Self>& t);
-    engine::Ref<engine::Image> loadingImage;
-    engine::Ref<engine::Text> loadingText;
-    engine::Ref<engine::Text> btnText;
-    engine::Ref<engine::Image> Rat;
-    engine::Ref<engine::Image> grey;
     static inline bool A = false;
 
     void LoadingFile();  // scene `Scene` once completed
