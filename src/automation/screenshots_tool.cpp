@@ -288,7 +288,7 @@ int shoot_language(const std::string& lang, const fs::path& out, std::vector<Sho
         if (why.empty())
             engine::Runtime::guarded("screenshots", [&] {
                 try {
-                    engine::invoke_operation(*asker, "Ask", "");
+                    invoke_operation(*asker, "Ask", "");
                 } catch (const std::exception& e) {
                     why = e.what();
                 }
