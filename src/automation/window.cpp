@@ -25,6 +25,15 @@ namespace render = platform::desktop::render;
 
 namespace {
 
+// A GPU driver has a render node; without one, GL would be a software rasteriser.
+bool gpu_present() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
+
 // Sleeps between frames when nothing is due. Work handed back from other threads (asset
 // reads) follows the user's input, so for a while after input the loop runs at frame rate;
 // an ad screen's countdown or a notice needs a tenth of a second; a resting screen wakes
@@ -82,6 +91,12 @@ public:
         // The app's own name, as its icon on the phone would show it.
         std::string title = AppProfile::AppName1 + " " + AppProfile::AppName2;
         if (title == " ") title = "Packdeck";
+        if (!gpu_present()) {
+            // A software GL would cost a rasteriser thread per core and ~90 MB of driver for a
+            // 2D app; SDL's own software renderer draws straight into the window instead.
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(w, 90),
                                     std::max(h, 160), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!m_window) return std::string("cannot open a window: ") + SDL_GetError();
