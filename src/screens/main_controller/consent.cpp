@@ -78,12 +78,7 @@ void MainController::update() {
         RequesT = false;
         if (consentManager->should_show_consent_dialog() == platform::Tristate::True) {
             loadConsentForm();
-        } else if (!m_ad_started) {
-            auto& net = engine::runtime().ads();
-            apply_full_settings(net);
-            net.start(appKey, kStartTypes, true);
-            m_ad_started = true;
-            register_ad_listeners();
+        } else if (start_ads(true, true)) {
             start_sequence(Splash2());
         }
     }
@@ -149,25 +144,25 @@ void MainController::on_consent_info_failed(const platform::ConsentFailure* fail
 }
 
 void MainController::start_without_consent() {
-    if (m_ad_started) return;
+    if (start_ads(false, false)) start_sequence(Splash2());
+}
+
+bool MainController::start_ads(bool full_settings, std::optional<bool> consent_flag) {
+    if (m_ad_started) return false;
     auto& net = engine::runtime().ads();
-    apply_reduced_settings(net);
-    net.start(appKey, kStartTypes, false);
+    if (full_settings) apply_full_settings(net);
+    else apply_reduced_settings(net);
+    if (consent_flag) net.start(appKey, kStartTypes, *consent_flag);
+    else net.start(appKey, kStartTypes, currentConsent);
     m_ad_started = true;
     register_ad_listeners();
-    start_sequence(Splash2());
+    return true;
 }
 
 void MainController::initialize() { initWithConsent(currentConsent != nullptr); }
 
 void MainController::initWithConsent(bool isConsent) {
-    if (m_ad_started) return;
-    auto& net = engine::runtime().ads();
-    apply_full_settings(net);
-    if (isConsent) net.start(appKey, kStartTypes, currentConsent);
-    else net.start(appKey, kStartTypes, true);
-    m_ad_started = true;
-    register_ad_listeners();
+    start_ads(true, isConsent ? std::nullopt : std::optional<bool>(true));
 }
 
 engine::Sequence MainController::Splash1() {

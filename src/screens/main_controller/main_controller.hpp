@@ -149,6 +149,9 @@ private:
     void panel_switch(engine::Ref<engine::Node> target);
     // The start that a consent failure leads to: reduced settings, consent flag false, Splash2.
     void start_without_consent();
+    // Starts the ad SDK once (settings, start, listeners): with the consent flag given, else with
+    // the consent record. False when it had started already.
+    bool start_ads(bool full_settings, std::optional<bool> consent_flag);
     void register_ad_listeners();
     bool m_ad_started = false;  // the ad SDK is started once per controller
 };
