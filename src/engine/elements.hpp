@@ -57,6 +57,26 @@ private:
     Color m_color{};
 };
 
+// A character skin (a 64x64 picture in the game's skin layout) drawn as the player figure,
+// turned `yaw` degrees about its upright axis (0 faces the viewer) and tipped `pitch` degrees
+// towards the viewer. `slim` gives the arms 3 pixels of width instead of 4.
+class SkinModel {
+public:
+    const std::string& texture() const { return m_texture; }
+    void set_texture(std::string t) { m_texture = std::move(t); mark_visual_change(); }
+    bool slim() const { return m_slim; }
+    void set_slim(bool s) { m_slim = s; mark_visual_change(); }
+    float yaw() const { return m_yaw; }
+    void set_yaw(float degrees) { m_yaw = degrees; mark_visual_change(); }
+    float pitch() const { return m_pitch; }
+    void set_pitch(float degrees) { m_pitch = degrees; mark_visual_change(); }
+
+private:
+    std::string m_texture;
+    bool m_slim = false;
+    float m_yaw = 0, m_pitch = 0;
+};
+
 class Text {
 public:
     const std::string& text() const { return m_text; }

@@ -71,6 +71,8 @@ public:
     Image* image() { return m_image ? &*m_image : nullptr; }
     Text* text() { return m_text ? &*m_text : nullptr; }
     RawImage* raw_image() { return m_raw ? &*m_raw : nullptr; }
+    SkinModel* skin_model() { return m_skin_model ? &*m_skin_model : nullptr; }
+    SkinModel& add_skin_model() { return m_skin_model.emplace(); }
     Button* button() { return m_button ? &*m_button : nullptr; }
     Image& add_image() { return m_image.emplace(); }
     Text& add_text() { return m_text.emplace(); }
@@ -113,6 +115,7 @@ private:
     std::optional<Image> m_image;
     std::optional<Text> m_text;
     std::optional<RawImage> m_raw;
+    std::optional<SkinModel> m_skin_model;
     std::optional<Button> m_button;
 };
 

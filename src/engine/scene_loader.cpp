@@ -114,6 +114,14 @@ const Setters<RawImage> kRawImageKeys = {
     {"raycast", [](RawImage& e, const json& v, const Where& w) { e.raycast = read_bool(v, w); }},
 };
 
+// Turns in degrees; a whole number of turns either way is plenty.
+const Setters<SkinModel> kSkinModelKeys = {
+    {"texture", [](SkinModel& e, const json& v, const Where& w) { e.set_texture(read_string(v, w)); }},
+    {"slim", [](SkinModel& e, const json& v, const Where& w) { e.set_slim(read_bool(v, w)); }},
+    {"yaw", [](SkinModel& e, const json& v, const Where& w) { e.set_yaw(static_cast<float>(read_number(v, w, 3600))); }},
+    {"pitch", [](SkinModel& e, const json& v, const Where& w) { e.set_pitch(static_cast<float>(read_number(v, w, 90))); }},
+};
+
 const Setters<Text> kTextKeys = {
     {"text", [](Text& e, const json& v, const Where& w) { e.set_text(read_string(v, w)); }},
     {"key", [](Text& e, const json& v, const Where& w) { e.set_key(read_string(v, w)); }},
@@ -238,7 +246,7 @@ private:
         if (++m_node_count > kMaxNodes) w.at("name").fail("more than " + std::to_string(kMaxNodes) + " nodes in one scene");
 
         static const std::set<std::string> keys = {"name", "active", "pos", "size", "image",
-                                                   "raw_image", "text", "button", "components",
+                                                   "raw_image", "skin_model", "text", "button", "components",
                                                    "children", "mirror"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!keys.count(it.key())) w.at(it.key()).fail("unknown key");
@@ -250,6 +258,8 @@ private:
         if (const json* v = member(j, "size")) node->set_size(read_pair(*v, w.at("size")));
         if (const json* v = member(j, "image")) read_element(*v, node->add_image(), kImageKeys, w.at("image"));
         if (const json* v = member(j, "raw_image")) read_element(*v, node->add_raw_image(), kRawImageKeys, w.at("raw_image"));
+        if (const json* v = member(j, "skin_model"))
+            read_element(*v, node->add_skin_model(), kSkinModelKeys, w.at("skin_model"));
         if (const json* v = member(j, "text")) read_element(*v, node->add_text(), kTextKeys, w.at("text"));
         if (const json* v = member(j, "button")) read_button(*v, *node, w.at("button"), file_root);
         if (const json* v = member(j, "components")) {

@@ -9,6 +9,7 @@
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "platform/desktop/png_size.hpp"
+#include "platform/desktop/render/skin_figure.hpp"
 
 namespace platform::desktop::render {
 namespace fs = std::filesystem;
@@ -192,6 +193,7 @@ void Renderer::draw_node(engine::Node& node) {
             fill_rect(box, raw->color(), 0);
         }
     }
+    if (const engine::SkinModel* model = node.skin_model()) draw_figure(*model, box);
     if (const engine::Text* text = node.text()) m_text->draw(m_renderer, text->text(), box, style_of(node));
     for (const auto& child : node.children())
         if (child->active_self()) draw_node(*child);
@@ -231,6 +233,26 @@ TextPainter::Fit Renderer::label_fit(engine::Node& node) {
 
 TextPainter::Fit Renderer::label_fit(const OverlayItem& item) {
     return m_text->fit(m_renderer, item.text, to_pixels(item.rect), style_of(item));
+}
+
+void Renderer::draw_figure(const engine::SkinModel& model, const SDL_FRect& box) {
+    SDL_Texture* t = model.texture().empty() ? nullptr : texture(model.texture());
+    if (!t) return;
+    // Skins are pixel art: every skin pixel stays a sharp square however large it is drawn.
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    // Room for the figure turned any way: its height with the hat, and its arms across.
+    const float s = std::min(box.h / (2 * figure_half_height), box.w / 18);
+    const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+    const std::vector<FigureVertex> figure = skin_figure(model.slim(), model.yaw(), model.pitch());
+    m_vertices.clear();
+    for (const FigureVertex& v : figure) {
+        const Uint8 light = channel(v.shade);
+        m_vertices.push_back({{cx + v.x * s, cy - v.y * s}, {light, light, light, 255}, {v.u, v.v}});
+    }
+    if (!m_vertices.empty())
+        SDL_RenderGeometry(m_renderer, t, m_vertices.data(), static_cast<int>(m_vertices.size()), nullptr, 0);
 }
 
 void Renderer::draw_overlay(const Overlay& overlay) {

@@ -48,6 +48,7 @@ private:
     TextStyle style_of(const OverlayItem& item) const;
     void draw_node(engine::Node& node);
     void draw_overlay(const Overlay& overlay);
+    void draw_figure(const engine::SkinModel& model, const SDL_FRect& box);
     SDL_FRect to_pixels(const engine::Rect& r) const;
     void fill_rect(const SDL_FRect& r, const engine::Color& c, float radius_px);
     SDL_Texture* texture(const std::string& name);
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<TextPainter> m_text;
     std::map<std::string, SDL_Texture*> m_textures;  // null: could not be loaded
     float m_scale = 1, m_off_x = 0, m_off_y = 0;
+    std::vector<SDL_Vertex> m_vertices;  // kept between figures, so drawing one allocates nothing
 };
 
 }  // namespace platform::desktop::render
