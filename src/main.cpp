@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     app.add_option("--assets", o.assets, "packaged assets folder (default: the bundled product's)");
     app.add_option("--scenes", o.scenes, "scene list (default: the bundled product's)");
     app.add_option("--strings", o.strings, "the product's text table (default: the bundled product's)");
+    app.add_option("--java", o.java, "the Java bridge: stand-in (default, emulated in C++) or jvm (JNI on a Java VM "
+                   "with the project's classes)")
+        ->check(CLI::IsMember({"stand-in", "jvm"}));
     app.add_option("--data-dir", o.data_dir, "persistent data folder");
     app.add_option("--gallery-dir", o.gallery_dir, "picture gallery root");
     app.add_option("--ads", o.ads, "local ad network behaviour, key=value,... (keys: consent, consent-request, form, "

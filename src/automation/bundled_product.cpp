@@ -16,7 +16,7 @@ fs::path find_product_dir(const fs::path& exe) {
 
 ProductPaths product_paths(const fs::path& dir) {
     return {(dir / "profile.json").string(), (dir / "scenes" / "scenes.json").string(),
-            (dir / "strings.json").string(), (dir / "assets").string()};
+            (dir / "strings.json").string(), (dir / "assets").string(), (dir / "java").string()};
 }
 
 const ProductPaths& bundled_product() {

@@ -1,6 +1,6 @@
 #pragma once
 // The sample product that ships with the program (profile, screen design, text table, packaged
-// assets), found beside the running program so that the build tree, an install prefix and an
+// assets, and the project's Java classes), found beside the running program so that the build tree, an install prefix and an
 // unpacked package all work without paths compiled in.
 #include <filesystem>
 #include <string>
@@ -12,6 +12,7 @@ struct ProductPaths {
     std::string scenes;
     std::string strings;
     std::string assets;
+    std::string java;  // the project's jars, for --java jvm
 };
 
 // The product folder for a program at `exe`: the first of these that holds a profile.json,

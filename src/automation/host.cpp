@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "engine/scene_loader.hpp"
+#include "automation/bundled_product.hpp"
 #include "platform/desktop/spawn.hpp"
+#include "platform/jni/jni_java.hpp"
 #include "profile/app_profile.hpp"
 #include "profile/strings.hpp"
 
@@ -66,7 +68,6 @@ Host::Host(Options options) : m_options(std::move(options)) {
         throw StartupError(e.what());
     }
     m_assets = std::make_unique<platform::desktop::FileAssets>(m_queue);
-    wire_java();
     m_ads = std::make_unique<platform::desktop::LocalAdNetwork>(m_queue, *m_system, ad_options);
     m_gallery = std::make_unique<platform::desktop::DesktopGallery>(
         platform::desktop::gallery_root(m_options.gallery_dir));
@@ -74,7 +75,7 @@ Host::Host(Options options) : m_options(std::move(options)) {
     engine::Services services;
     services.system = m_system.get();
     services.assets = m_assets.get();
-    services.java = &m_java;
+    services.java = &start_java();
     services.ads = m_ads.get();
     services.gallery = m_gallery.get();
     m_runtime = std::make_unique<engine::Runtime>(*m_clock, m_queue, services);
@@ -103,27 +104,48 @@ Host::~Host() {
     engine::clear_log_sinks();
 }
 
-void Host::wire_java() {
-    m_java.on_open_content = [this](const std::string& path) {
-        m_opened.push_back(path);
-        if (m_options.headless) {
-            engine::log_info("Content opener: " + path);
-            return;
-        }
-        std::string error;
-        if (!platform::desktop::spawn_detached({"xdg-open", path}, error))
-            engine::log_info("Content opener cannot open " + path + ": " + error);
-    };
-    // The desktop's chooser: the text goes to the clipboard and a short notice says so.
-    m_java.on_share = [this](const std::string& text, const std::string& title) {
-        m_shared.push_back(text);
-        engine::log_info(title + ": " + text);
-        if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) != 0)
-            engine::log_info(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
-        const Language language = profile::language_from_tag(m_system->system_language());
-        m_notice = {title + ": " + device_text(DeviceText::LinkCopied, language), m_runtime->time() + kNoticeSeconds};
-        engine::mark_visual_change();
-    };
+// Either bridge hands the file and the share text on to the same desktop.
+platform::Java& Host::start_java() {
+    if (m_options.java != "jvm") {
+        m_java.on_open_content = [this](const std::string& path) { content_opened(path); };
+        m_java.on_share = [this](const std::string& text, const std::string& title) { text_shared(text, title); };
+        return m_java;
+    }
+    try {
+        const std::string jars = bundled_product().java;
+        JavaVM* vm = platform::desktop::start_jvm({{jars + "/packdeck.jar", jars + "/packdeck-desktop.jar"}, {}});
+        m_jvm_device = std::make_unique<platform::desktop::JvmDevice>(
+            vm, m_queue,
+            platform::desktop::JvmDevice::Hands{
+                m_application_id, [this](const std::string& path) { content_opened(path); },
+                [this](const std::string& text, const std::string& title) { text_shared(text, title); }});
+        m_jni = std::make_unique<platform::jni::JniJava>(vm);
+    } catch (const platform::JavaError& e) {
+        throw StartupError(std::string("--java jvm: ") + e.what());
+    }
+    return *m_jni;
+}
+
+void Host::content_opened(const std::string& path) {
+    m_opened.push_back(path);
+    if (m_options.headless) {
+        engine::log_info("Content opener: " + path);
+        return;
+    }
+    std::string error;
+    if (!platform::desktop::spawn_detached({"xdg-open", path}, error))
+        engine::log_info("Content opener cannot open " + path + ": " + error);
+}
+
+// The desktop's chooser: the text goes to the clipboard and a short notice says so.
+void Host::text_shared(const std::string& text, const std::string& title) {
+    m_shared.push_back(text);
+    engine::log_info(title + ": " + text);
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) != 0)
+        engine::log_info(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
+    const Language language = profile::language_from_tag(m_system->system_language());
+    m_notice = {title + ": " + device_text(DeviceText::LinkCopied, language), m_runtime->time() + kNoticeSeconds};
+    engine::mark_visual_change();
 }
 
 void Host::step_frame() {

@@ -13,6 +13,7 @@
 #include "engine/runtime.hpp"
 #include "platform/desktop/desktop_gallery.hpp"
 #include "platform/desktop/desktop_java.hpp"
+#include "platform/desktop/desktop_jvm.hpp"
 #include "platform/desktop/desktop_system.hpp"
 #include "platform/desktop/file_assets.hpp"
 #include "platform/desktop/local_ad_network.hpp"
@@ -75,7 +76,9 @@ public:
     std::vector<std::string> image_dirs() const;
 
 private:
-    void wire_java();
+    platform::Java& start_java();
+    void content_opened(const std::string& path);
+    void text_shared(const std::string& text, const std::string& title);
 
     Options m_options;
     std::string m_application_id;
@@ -89,6 +92,9 @@ private:
     std::unique_ptr<platform::desktop::FileAssets> m_assets;
     std::unique_ptr<platform::desktop::LocalAdNetwork> m_ads;  // outlives the runtime's scene
     platform::desktop::DesktopJava m_java;
+    // With --java jvm: the desktop device's Java side and the bridge over JNI.
+    std::unique_ptr<platform::desktop::JvmDevice> m_jvm_device;
+    std::unique_ptr<platform::Java> m_jni;
     std::unique_ptr<platform::desktop::DesktopGallery> m_gallery;
     std::vector<std::string> m_opened, m_shared;
     struct Notice {

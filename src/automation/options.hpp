@@ -11,6 +11,7 @@ struct Options {
     std::string lang;
     bool lang_given = false;
     std::string platform = "android";
+    std::string java = "stand-in";  // the Java bridge: the C++ stand-in, or "jvm" (JNI)
     std::string profile = bundled_product().profile;
     std::string assets = bundled_product().assets;
     std::string scenes = bundled_product().scenes;
