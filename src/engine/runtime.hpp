@@ -56,6 +56,7 @@ public:
     bool has_ads() const { return m_services.ads != nullptr; }
     // Tests put another ad network in place after construction.
     void replace_ads(platform::AdNetwork* ads) { m_services.ads = ads; }
+    void replace_java(platform::Java* java) { m_services.java = java; }
     const Services& services() const { return m_services; }
 
     // Time of the current frame (game seconds).
