@@ -9,6 +9,7 @@
 
 #include "engine/scene_loader.hpp"
 #include "automation/bundled_product.hpp"
+#include "platform/desktop/posix_io.hpp"
 #include "platform/desktop/spawn.hpp"
 #include "platform/jni/jni_java.hpp"
 #include "profile/app_profile.hpp"
@@ -67,6 +68,8 @@ Host::Host(Options options) : m_options(std::move(options)) {
     } catch (const std::exception& e) {
         throw StartupError(e.what());
     }
+    // Temporaries a killed write left in private storage would stay there for good.
+    platform::desktop::remove_stale_temporaries(m_system->persistent_data_dir());
     m_assets = std::make_unique<platform::desktop::FileAssets>(m_queue);
     m_ads = std::make_unique<platform::desktop::LocalAdNetwork>(m_queue, *m_system, ad_options);
     m_gallery = std::make_unique<platform::desktop::DesktopGallery>(

@@ -27,32 +27,45 @@ std::string numbered(const std::string& file_name, int k) {
     return stem + " (" + std::to_string(k) + ")" + ext;
 }
 
-// Writes a complete temporary file in `dir`, then links it under the first free name, which
-// fails rather than replace a picture that exists (also one made meanwhile by someone else).
+// Puts the complete file `tmp` under `target` unless a file of that name exists (EEXIST:
+// the caller tries the next name). Where the filesystem cannot rename without replacing (some
+// FUSE mounts) the name is claimed with O_EXCL and the file renamed over our own claim; a
+// crash in between leaves that claim empty, never a part of a picture.
+int publish(const std::string& tmp, const std::string& target) {
+    if (io().rename_noreplace(tmp.c_str(), target.c_str()) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    const int claim = io().open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (claim < 0) return errno;
+    ::close(claim);
+    if (io().rename(tmp.c_str(), target.c_str()) == 0) return 0;
+    const int error = errno;
+    ::unlink(target.c_str());
+    return error;
+}
+
+// Writes a complete, flushed temporary file in `dir`, publishes it under the first free name
+// (never replacing a picture, also not one made meanwhile by someone else), then flushes the
+// folder, so a picture reported saved survives a power cut.
 std::string save_new(const fs::path& dir, const std::string& file_name, const std::vector<std::uint8_t>& bytes,
                      std::string& saved) {
-    std::string tmp = (dir / ("." + file_name + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return errno_text("Cannot write into " + dir.string());
-    std::string error;
-    if (!write_all(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) error = errno_text("Cannot write " + tmp);
-    if (::fchmod(fd, 0644) != 0 && error.empty()) error = errno_text("Cannot write " + tmp);
-    if (::close(fd) != 0 && error.empty()) error = errno_text("Cannot write " + tmp);
-    if (error.empty()) {
-        for (int k = 0;; ++k) {
-            const std::string target = (dir / numbered(file_name, k)).string();
-            if (::link(tmp.c_str(), target.c_str()) == 0) {
-                saved = target;
-                break;
-            }
-            if (errno != EEXIST) {
-                error = errno_text("Cannot write " + target);
-                break;
-            }
-        }
+    constexpr int kMaxNumber = 10000;
+    remove_stale_temporaries(dir.string(), file_name);  // left by a save that was killed
+    TempFile tmp(dir.string(), file_name);
+    if (!tmp.ok()) return errno_text("Cannot write into " + dir.string());
+    if (!write_all(tmp.fd(), bytes.data(), bytes.size()) || io().fsync(tmp.fd()) != 0 || ::fchmod(tmp.fd(), 0644) != 0)
+        return errno_text("Cannot write " + tmp.path());
+    for (int k = 0; k <= kMaxNumber; ++k) {
+        const std::string target = (dir / numbered(file_name, k)).string();
+        const int error = publish(tmp.path(), target);
+        if (error == EEXIST) continue;
+        errno = error;
+        if (error != 0) return errno_text("Cannot write " + target);
+        tmp.renamed();
+        if (!sync_directory(dir.string())) return errno_text("Cannot flush " + dir.string());
+        saved = target;
+        return "";
     }
-    ::unlink(tmp.c_str());
-    return error;
+    return "Cannot write into " + dir.string() + ": no free name for " + file_name;
 }
 
 }  // namespace
@@ -74,7 +87,11 @@ bool DesktopGallery::save_image(const std::vector<std::uint8_t>& bytes, const st
     }
     const fs::path dir = fs::path(m_root) / album;
     std::error_code ec;
-    fs::create_directories(dir, ec);
+    // A new album must itself survive a power cut: its entry in the root is flushed too.
+    if (fs::create_directories(dir, ec) && !ec && !sync_directory(m_root)) {
+        engine::log_error(errno_text("Gallery: cannot flush " + m_root));
+        return false;
+    }
     if (ec) {
         engine::log_error("Gallery: cannot create " + dir.string() + ": " + ec.message());
         return false;

@@ -15,8 +15,9 @@ public:
     explicit DesktopGallery(std::string root) : m_root(std::move(root)) {}
     const std::string& root() const { return m_root; }
 
-    // Written atomically; an existing picture is never replaced: the new one takes
-    // "name (1).png", "name (2).png", ... Failures go to the log and return false.
+    // Written atomically and flushed (the file, then its album) before it returns true; an
+    // existing picture is never replaced: the new one takes "name (1).png", "name (2).png", ...
+    // Failures go to the log and return false.
     bool save_image(const std::vector<std::uint8_t>& bytes, const std::string& album,
                     const std::string& file_name) override;
 

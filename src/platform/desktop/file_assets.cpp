@@ -16,39 +16,19 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 
-// A temporary file beside `target`; removed on destruction unless committed.
-class TempFile {
-public:
-    explicit TempFile(const std::string& target) : m_target(target) {
-        const auto p = std::filesystem::path(target);
-        m_path = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
-        std::vector<char> buf(m_path.begin(), m_path.end());
-        buf.push_back('\0');
-        m_fd = ::mkstemp(buf.data());
-        m_path = buf.data();
-    }
-    ~TempFile() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (!m_committed && m_fd != -2) ::unlink(m_path.c_str());
-    }
-    bool ok() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
-    std::string commit() {
-        if (::fchmod(m_fd, 0644) != 0 || ::close(m_fd) != 0) {
-            m_fd = -1;
-            return errno_text("Cannot write " + m_target);
-        }
-        m_fd = -1;
-        if (::rename(m_path.c_str(), m_target.c_str()) != 0) return errno_text("Cannot write " + m_target);
-        m_committed = true;
-        return "";
-    }
+// Renames the complete temporary over `target`. Not flushed: a delivery is copied afresh on
+// every install, so a copy a power cut takes costs only the next install's copy.
+std::string replace_target(TempFile& tmp, const std::string& target) {
+    if (::fchmod(tmp.fd(), 0644) != 0 || io().rename(tmp.path().c_str(), target.c_str()) != 0)
+        return errno_text("Cannot write " + target);
+    tmp.renamed();
+    return "";
+}
 
-private:
-    std::string m_target, m_path;
-    int m_fd = -1;
-    bool m_committed = false;
-};
+TempFile temp_beside(const std::string& target) {
+    const std::filesystem::path p(target);
+    return TempFile(p.parent_path().string(), p.filename().string());
+}
 
 }  // namespace
 
@@ -62,7 +42,10 @@ CopyFailure atomic_copy_file(const std::string& source, const std::string& targe
         ::close(in);
         return reading("Cannot read " + source + ": not a file");
     }
-    TempFile tmp(target);
+    // What an earlier killed delivery of this file left behind goes first.
+    remove_stale_temporaries(std::filesystem::path(target).parent_path().string(),
+                             std::filesystem::path(target).filename().string());
+    TempFile tmp = temp_beside(target);
     if (!tmp.ok()) {
         ::close(in);
         return writing(errno_text("Cannot write " + target));
@@ -73,7 +56,7 @@ CopyFailure atomic_copy_file(const std::string& source, const std::string& targe
     for (;;) {
         ssize_t n = -1;
         if (kernel_copy) {
-            n = ::copy_file_range(in, nullptr, tmp.fd(), nullptr, kChunk * 8, 0);
+            n = io().copy_range(in, tmp.fd(), kChunk * 8);
             if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
                 kernel_copy = false;
                 continue;
@@ -96,14 +79,14 @@ CopyFailure atomic_copy_file(const std::string& source, const std::string& targe
     }
     ::close(in);
     if (!failure.text.empty()) return failure;
-    return writing(tmp.commit());
+    return writing(replace_target(tmp, target));
 }
 
 std::string atomic_write_file(const std::string& target, const void* data, std::size_t size) {
-    TempFile tmp(target);
+    TempFile tmp = temp_beside(target);
     if (!tmp.ok()) return errno_text("Cannot write " + target);
     if (!write_all(tmp.fd(), static_cast<const char*>(data), size)) return errno_text("Cannot write " + target);
-    return tmp.commit();
+    return replace_target(tmp, target);
 }
 
 FileAssets::FileAssets(MainThread& main_thread) : m_main_thread(main_thread), m_thread([this] { worker(); }) {}

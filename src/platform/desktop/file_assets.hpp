@@ -18,9 +18,10 @@ struct CopyFailure {
     std::string text;
     bool writing = false;
 };
-// Streams `source` into a temporary file beside `target` in fixed-size chunks, flushes it and
-// renames it over `target`. On any failure the temporary file is removed and `target` is left as
-// it was.
+// Streams `source` into a temporary file beside `target` in fixed-size chunks and renames it
+// over `target`, without a flush (a delivery is copied afresh on every install). On any failure
+// the temporary file is removed and `target` is left as it was. Temporaries an earlier killed
+// copy of the same target left behind are removed first.
 CopyFailure atomic_copy_file(const std::string& source, const std::string& target);
 // Writes bytes the same way (temporary file, then rename); the error text, "" on success.
 std::string atomic_write_file(const std::string& target, const void* data, std::size_t size);

@@ -1,18 +1,56 @@
 #include "platform/desktop/posix_io.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace platform::desktop {
+namespace {
+
+constexpr std::size_t kSuffix = 6;  // mkstemp's XXXXXX
+
+bool is_temp_suffix(const std::string& s) {
+    if (s.size() != kSuffix) return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// ".NAME.XXXXXX", with NAME `name` when that is not empty.
+bool is_our_temporary(const std::string& entry, const std::string& name) {
+    if (entry.size() < 3 + kSuffix || entry[0] != '.' || entry[entry.size() - kSuffix - 1] != '.') return false;
+    if (!is_temp_suffix(entry.substr(entry.size() - kSuffix))) return false;
+    const std::string middle = entry.substr(1, entry.size() - kSuffix - 2);
+    return name.empty() ? !middle.empty() : middle == name;
+}
+
+}  // namespace
+
+IoCalls& io() {
+    static IoCalls calls{
+        ::mkstemp,
+        [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
+        ::write,
+        [](int in, int out, std::size_t size) { return ::copy_file_range(in, nullptr, out, nullptr, size, 0); },
+        ::fsync,
+        ::rename,
+        [](const char* from, const char* to) { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE); },
+    };
+    return calls;
+}
 
 std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 bool write_all(int fd, const void* data, std::size_t size) {
     const auto* p = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
+        const ssize_t n = io().write(fd, p, size);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -21,6 +59,53 @@ bool write_all(int fd, const void* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool sync_directory(const std::string& dir) {
+    const int fd = io().open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool ok = io().fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+TempFile::TempFile(const std::string& dir, const std::string& name) {
+    std::string path = dir + "/." + name + ".XXXXXX";
+    std::vector<char> buf(path.begin(), path.end());
+    buf.push_back('\0');
+    m_fd = io().make_temp(buf.data());
+    if (m_fd < 0) return;
+    m_path = buf.data();
+    // Held until the file is closed: a cleanup leaves a file it cannot lock alone.
+    ::flock(m_fd, LOCK_EX);
+}
+
+TempFile::~TempFile() {
+    if (m_fd < 0) return;
+    if (!m_renamed) ::unlink(m_path.c_str());
+    const int saved = errno;
+    ::close(m_fd);
+    errno = saved;
+}
+
+int remove_stale_temporaries(const std::string& dir, const std::string& name) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string entry = e->d_name;
+        if (!is_our_temporary(entry, name)) continue;
+        const std::string path = dir + "/" + entry;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        // A writer that still lives holds the lock; one that was killed released it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0) ++removed;
+        ::close(fd);
+    }
+    ::closedir(d);
+    return removed;
 }
 
 }  // namespace platform::desktop

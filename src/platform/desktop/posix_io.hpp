@@ -1,14 +1,57 @@
 #pragma once
 // Small POSIX file helpers shared by the desktop backends that write files.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
 namespace platform::desktop {
+
+// The system calls the file writers make, gathered so a fault test can make any of them fail
+// (a full disk, a read-only folder, a filesystem that refuses a rename flag). Tests swap an
+// entry and put it back; the program never changes them.
+struct IoCalls {
+    int (*make_temp)(char* path_template);  // mkstemp
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*write)(int fd, const void* data, std::size_t size);
+    ssize_t (*copy_range)(int in, int out, std::size_t size);  // copy_file_range at both offsets
+    int (*fsync)(int fd);
+    int (*rename)(const char* from, const char* to);
+    int (*rename_noreplace)(const char* from, const char* to);  // renameat2(RENAME_NOREPLACE)
+};
+IoCalls& io();
 
 // `what` followed by the text of the current errno.
 std::string errno_text(const std::string& what);
 
 // Writes all `size` bytes, retrying short writes and interrupted calls.
 bool write_all(int fd, const void* data, std::size_t size);
+
+// Flushes a folder's entries (a rename or a new file in it) to the disk.
+bool sync_directory(const std::string& dir);
+
+// A temporary file ".NAME.XXXXXX" in `dir`, locked while it lives so that a cleanup knows it is
+// in use; removed on destruction unless it was renamed away.
+class TempFile {
+public:
+    TempFile(const std::string& dir, const std::string& name);
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    bool ok() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    const std::string& path() const { return m_path; }
+    // The file now goes by another name: the destructor leaves it.
+    void renamed() { m_renamed = true; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_renamed = false;
+};
+
+// Removes the temporaries of our naming (".NAME.XXXXXX"; any NAME when `name` is empty) in
+// `dir` that no live writer holds: what a killed write left behind. Returns how many went.
+int remove_stale_temporaries(const std::string& dir, const std::string& name = "");
 
 }  // namespace platform::desktop

@@ -1,0 +1,401 @@
+// The two writes that matter, the delivery of an add-on into private storage and a picture
+// saved to the gallery, tried under the faults a device meets: a full disk, a read-only folder,
+// a file where a folder should be, a symlink at the target, a filesystem that cannot rename
+// without replacing, a write cut off by the file-size limit, a process killed mid-write. After
+// each, no partial file stands under a final name, an earlier good copy survives, and no
+// temporary stays behind once the next write (or the next start) has run.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <set>
+
+#include "platform/desktop/desktop_gallery.hpp"
+#include "platform/desktop/file_assets.hpp"
+#include "platform/desktop/posix_io.hpp"
+#include "support/program.hpp"
+
+namespace {
+namespace fs = std::filesystem;
+using platform::desktop::io;
+using platform::desktop::IoCalls;
+using testing_support::read_file;
+using testing_support::TempHome;
+
+// Replaces one low-level call for the scope's life.
+template <class F>
+class Swap {
+public:
+    Swap(F& slot, F with) : m_slot(slot), m_saved(slot) { m_slot = with; }
+    ~Swap() { m_slot = m_saved; }
+
+private:
+    F& m_slot;
+    F m_saved;
+};
+
+// The file-size limit set low, with SIGXFSZ ignored so a write past it fails with EFBIG rather
+// than killing the process: a disk that fills mid-write, which also binds root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit r = m_saved;
+        r.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        m_handler = ::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    sighandler_t m_handler;
+};
+
+std::string pattern(std::size_t size, unsigned seed) {
+    std::string s(size, '\0');
+    std::minstd_rand r(seed);
+    for (auto& c : s) c = static_cast<char>(r());
+    return s;
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> out;
+    for (auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+    return out;
+}
+
+int temporaries_in(const fs::path& dir) {
+    int n = 0;
+    for (const auto& name : names_in(dir)) n += name[0] == '.';
+    return n;
+}
+
+bool running_as_root() { return ::geteuid() == 0; }
+
+void say(const std::string& what) { std::cout << "[ fault    ] " << what << std::endl; }
+
+// ---- the delivery into private storage ----
+
+struct DeliveryRig {
+    TempHome home;
+    fs::path data = home.path() / "data";
+    fs::path target = data / "block_raiders.mcaddon";
+    std::string fresh = pattern(3 << 20, 1);
+    fs::path source = home.write("assets/block_raiders.mcaddon", fresh);
+
+    DeliveryRig() { home.write("data/block_raiders.mcaddon", "earlier good copy"); }
+    platform::desktop::CopyFailure deliver() { return platform::desktop::atomic_copy_file(source, target); }
+    // The earlier copy is as it was and nothing else is in the folder.
+    void expect_earlier_copy_only() const {
+        EXPECT_EQ(read_file(target), "earlier good copy");
+        EXPECT_EQ(names_in(data), std::set<std::string>{"block_raiders.mcaddon"}) << "a temporary was left";
+    }
+};
+
+TEST(DeliveryFaults, EachFailedWriteKeepsTheEarlierCopyAndLeavesNoTemporary) {
+    struct Case {
+        const char* fault;
+        std::function<void()> arm;  // sets the fault up; the Swap guards below undo it
+    };
+    auto enospc_copy = [](int, int, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
+    auto exdev_copy = [](int, int, std::size_t) -> ssize_t { return errno = EXDEV, -1; };
+    auto enospc_write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
+    auto erofs_temp = [](char*) { return errno = EROFS, -1; };
+    auto eio_rename = [](const char*, const char*) { return errno = EIO, -1; };
+    IoCalls saved = io();
+    const std::vector<Case> cases = {
+        {"full disk in the kernel copy", [&] { io().copy_range = enospc_copy; }},
+        {"full disk in the chunked copy", [&] { io().copy_range = exdev_copy, io().write = enospc_write; }},
+        {"read-only filesystem", [&] { io().make_temp = erofs_temp; }},
+        {"rename refused", [&] { io().rename = eio_rename; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        DeliveryRig r;
+        c.arm();
+        const auto failure = r.deliver();
+        io() = saved;
+        EXPECT_TRUE(failure.writing) << failure.text;
+        EXPECT_NE(failure.text.find(r.target.string()), std::string::npos) << failure.text;
+        r.expect_earlier_copy_only();
+    }
+}
+
+TEST(DeliveryFaults, AWriteCutOffByTheFileSizeLimitKeepsTheEarlierCopy) {
+    DeliveryRig r;
+    {
+        FileSizeLimit limit(1 << 20);
+        const auto failure = r.deliver();
+        EXPECT_TRUE(failure.writing) << failure.text;
+    }
+    r.expect_earlier_copy_only();
+    EXPECT_TRUE(r.deliver().text.empty());
+    EXPECT_EQ(read_file(r.target), r.fresh);
+}
+
+TEST(DeliveryFaults, AReadOnlyFolderIsRefusedWithoutAPartialFile) {
+    DeliveryRig r;
+    if (running_as_root()) {
+        // Root writes into any folder: the refusal comes from the filesystem instead.
+        say("as root a read-only folder is made through the I/O seam (EACCES from the temporary's creation)");
+        Swap<decltype(IoCalls::make_temp)> refuse(io().make_temp, [](char*) { return errno = EACCES, -1; });
+        EXPECT_TRUE(r.deliver().writing);
+    } else {
+        fs::permissions(r.data, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_TRUE(r.deliver().writing);
+        fs::permissions(r.data, fs::perms::owner_all);
+    }
+    r.expect_earlier_copy_only();
+}
+
+TEST(DeliveryFaults, AFileWhereTheFolderShouldBeAndASymlinkAtTheTarget) {
+    DeliveryRig r;
+    const fs::path not_a_folder = r.home.write("data2", "a file, not a folder");
+    EXPECT_TRUE(platform::desktop::atomic_copy_file(r.source, not_a_folder / "x.mcaddon").writing);
+    EXPECT_EQ(read_file(not_a_folder), "a file, not a folder");
+
+    // A symlink at the target is replaced as a name; what it points at is never written.
+    const fs::path victim = r.home.write("victim.txt", "not ours");
+    fs::remove(r.target);
+    fs::create_symlink(victim, r.target);
+    EXPECT_TRUE(r.deliver().text.empty());
+    EXPECT_EQ(read_file(victim), "not ours");
+    EXPECT_FALSE(fs::is_symlink(r.target));
+    EXPECT_EQ(read_file(r.target), r.fresh);
+}
+
+// A child delivers over and over and is killed at a random moment. The target is always the
+// earlier copy or the whole new one; what the killed copy left goes with the next delivery.
+TEST(DeliveryFaults, AKilledDeliveryLeavesAWholeTargetAndTheNextOneCleansUp) {
+    const unsigned seed = std::random_device{}();
+    std::minstd_rand rng(seed);
+    int left_behind = 0;
+    constexpr int kRounds = 20;
+    DeliveryRig r;
+    r.fresh = pattern(16 << 20, 2);
+    r.home.write("assets/block_raiders.mcaddon", r.fresh);
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        r.home.write("data/block_raiders.mcaddon", "earlier good copy");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) platform::desktop::atomic_copy_file(r.source, r.target);
+        }
+        ::usleep(static_cast<useconds_t>(rng() % 30000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string now = read_file(r.target);
+        EXPECT_TRUE(now == "earlier good copy" || now == r.fresh) << "a partial file under the final name";
+        left_behind += temporaries_in(r.data);
+        ASSERT_TRUE(r.deliver().text.empty());
+        EXPECT_EQ(names_in(r.data), std::set<std::string>{"block_raiders.mcaddon"});
+    }
+    say("delivery killed " + std::to_string(kRounds) + " times: " + std::to_string(left_behind) +
+        " left a temporary, each removed by the next delivery; the target was always whole");
+}
+
+TEST(StaleTemporaries, OnlyOurUnheldTemporariesGo) {
+    TempHome home;
+    const fs::path dir = home.path();
+    for (const char* name : {".a.mcpack.Ab12Cd", ".b.png.zzzzzz", "a.mcpack", ".a.mcpack.toolong1", ".hidden",
+                             ".a.mcpack.ab-12c", "..Ab12Cd"})
+        home.write(name, "x");
+    platform::desktop::TempFile live(dir.string(), "a.mcpack");  // a writer at work
+    ASSERT_TRUE(live.ok());
+    EXPECT_EQ(platform::desktop::remove_stale_temporaries(dir.string(), "a.mcpack"), 1);
+    EXPECT_FALSE(fs::exists(dir / ".a.mcpack.Ab12Cd"));
+    EXPECT_TRUE(fs::exists(live.path())) << "a live writer's file is left alone";
+    EXPECT_TRUE(fs::exists(dir / ".b.png.zzzzzz")) << "another target's are left to its own writes";
+    EXPECT_EQ(platform::desktop::remove_stale_temporaries(dir.string()), 1);  // the start-up sweep
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"a.mcpack", ".a.mcpack.toolong1", ".hidden", ".a.mcpack.ab-12c",
+                                                    "..Ab12Cd", fs::path(live.path()).filename().string()}));
+}
+
+TEST(StaleTemporaries, TheProgramSweepsPrivateStorageAtStart) {
+    TempHome home;
+    const fs::path data = home.path() / "data";
+    home.write("data/.block_raiders.mcaddon.Xy12Zw", std::string(1 << 20, 'x'));
+    home.write("data/keep.txt", "ours, not a temporary");
+    const auto script = home.write("s.script", "wait 1\n");
+    const auto r = testing_support::run_packdeck(
+        home, {"--headless", "--script", script.string(), "--data-dir", data.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(names_in(data), std::set<std::string>{"keep.txt"});
+}
+
+// ---- the picture saved to the gallery ----
+
+struct GalleryRig {
+    TempHome home;
+    fs::path root = home.path() / "Pictures";
+    fs::path album = root / "Skins Minecraft";
+    platform::desktop::DesktopGallery gallery{root.string()};
+    std::string picture = pattern(1 << 20, 3);
+    std::vector<std::uint8_t> bytes{picture.begin(), picture.end()};
+
+    GalleryRig() { home.write("Pictures/Skins Minecraft/skin.png", "an earlier picture"); }
+    bool save() { return gallery.save_image(bytes, "Skins Minecraft", "skin.png"); }
+    void expect_unchanged() const {
+        EXPECT_EQ(read_file(album / "skin.png"), "an earlier picture");
+        EXPECT_EQ(names_in(album), std::set<std::string>{"skin.png"}) << "a temporary or a claim was left";
+    }
+};
+
+TEST(GalleryFaults, EachFailedSaveReportsFailureAndLeavesTheAlbumAsItWas) {
+    struct Case {
+        const char* fault;
+        std::function<void()> arm;
+    };
+    IoCalls saved = io();
+    const std::vector<Case> cases = {
+        {"full disk", [] { io().write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; }; }},
+        {"flush fails", [] { io().fsync = [](int) { return errno = EIO, -1; }; }},
+        {"read-only filesystem", [] { io().make_temp = [](char*) { return errno = EROFS, -1; }; }},
+        {"publish refused", [] { io().rename_noreplace = [](const char*, const char*) { return errno = EIO, -1; }; }},
+        {"no rename flag, then the rename over the claim refused",
+         [] {
+             io().rename_noreplace = [](const char*, const char*) { return errno = EINVAL, -1; };
+             io().rename = [](const char*, const char*) { return errno = EIO, -1; };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        GalleryRig r;
+        c.arm();
+        const bool ok = r.save();
+        io() = saved;
+        EXPECT_FALSE(ok);
+        r.expect_unchanged();
+    }
+}
+
+// Filesystems that refuse hard links (FAT, exFAT, many FUSE mounts) are no obstacle: the
+// picture is published by a rename that does not replace, or, where even that flag is refused,
+// by claiming the name first. Either way an existing picture keeps its name and bytes.
+TEST(GalleryFaults, WithoutTheNoReplaceRenameAPictureIsStillSavedBesideTheExistingOne) {
+    GalleryRig r;
+    Swap<decltype(IoCalls::rename_noreplace)> no_flag(io().rename_noreplace,
+                                                       [](const char*, const char*) { return errno = EINVAL, -1; });
+    ASSERT_TRUE(r.save());
+    ASSERT_TRUE(r.save());
+    EXPECT_EQ(read_file(r.album / "skin.png"), "an earlier picture");
+    EXPECT_EQ(read_file(r.album / "skin (1).png"), r.picture);
+    EXPECT_EQ(read_file(r.album / "skin (2).png"), r.picture);
+    EXPECT_EQ(r.gallery.last_saved(), (r.album / "skin (2).png").string());
+    EXPECT_EQ(temporaries_in(r.album), 0);
+}
+
+TEST(GalleryFaults, CutOffReadOnlyFileForAFolderAndASymlinkAtTheName) {
+    {
+        GalleryRig r;
+        FileSizeLimit limit(64 << 10);
+        EXPECT_FALSE(r.save());
+        r.expect_unchanged();
+    }
+    {
+        GalleryRig r;
+        if (running_as_root()) {
+            say("as root a read-only album is made through the I/O seam (EACCES from the temporary's creation)");
+            Swap<decltype(IoCalls::make_temp)> refuse(io().make_temp, [](char*) { return errno = EACCES, -1; });
+            EXPECT_FALSE(r.save());
+        } else {
+            fs::permissions(r.album, fs::perms::owner_read | fs::perms::owner_exec);
+            EXPECT_FALSE(r.save());
+            fs::permissions(r.album, fs::perms::owner_all);
+        }
+        r.expect_unchanged();
+    }
+    {
+        GalleryRig r;
+        r.home.write("Pictures/Wallpapers", "a file where an album should be");
+        EXPECT_FALSE(r.gallery.save_image(r.bytes, "Wallpapers", "wall.png"));
+        EXPECT_EQ(read_file(r.root / "Wallpapers"), "a file where an album should be");
+    }
+    {
+        // A symlink at the name counts as a picture that is there: it is neither followed nor
+        // replaced, and the new picture takes the next name.
+        GalleryRig r;
+        const fs::path victim = r.home.write("victim.png", "not ours");
+        fs::remove(r.album / "skin.png");
+        fs::create_symlink(victim, r.album / "skin.png");
+        ASSERT_TRUE(r.save());
+        EXPECT_EQ(read_file(victim), "not ours");
+        EXPECT_TRUE(fs::is_symlink(r.album / "skin.png"));
+        EXPECT_EQ(read_file(r.album / "skin (1).png"), r.picture);
+    }
+}
+
+// A picture reported saved survives a power cut: its bytes are flushed before it gets its
+// name, and the album's entry for it is flushed before the save says so.
+TEST(GalleryFaults, ASaveFlushesThePictureThenTheAlbumBeforeItReturns) {
+    static std::vector<std::string> events;
+    events.clear();
+    GalleryRig r;
+    Swap<decltype(IoCalls::fsync)> fsync(io().fsync, [](int fd) {
+        char path[4096] = {};
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+        events.push_back("flush " + fs::path(std::string(path, n > 0 ? n : 0)).filename().string());
+        return ::fsync(fd);
+    });
+    static const auto real_publish = io().rename_noreplace;
+    Swap<decltype(IoCalls::rename_noreplace)> publish(io().rename_noreplace, [](const char* from, const char* to) {
+        events.push_back("publish " + fs::path(to).filename().string());
+        return real_publish(from, to);
+    });
+    ASSERT_TRUE(r.save());
+    ASSERT_EQ(events.size(), 4u) << testing::PrintToString(events);
+    EXPECT_EQ(events[0].rfind("flush .skin.png.", 0), 0u) << events[0];
+    EXPECT_EQ(events[1], "publish skin.png");  // taken: EEXIST
+    EXPECT_EQ(events[2], "publish skin (1).png");
+    EXPECT_EQ(events[3], "flush Skins Minecraft");
+
+    // A new album's own entry is flushed in the root too.
+    events.clear();
+    ASSERT_TRUE(r.gallery.save_image(r.bytes, "Wallpapers", "wall.png"));
+    EXPECT_EQ(events.front(), "flush Pictures") << testing::PrintToString(events);
+    EXPECT_EQ(events.back(), "flush Wallpapers");
+}
+
+TEST(GalleryFaults, AKilledSaveNeverLeavesAPartialPictureAndTheNextSaveCleansUp) {
+    const unsigned seed = std::random_device{}();
+    std::minstd_rand rng(seed);
+    constexpr int kRounds = 20;
+    int left_behind = 0;
+    GalleryRig r;
+    r.picture = pattern(2 << 20, 4);
+    r.bytes.assign(r.picture.begin(), r.picture.end());
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(r.save() ? 0 : 1);
+        ::usleep(static_cast<useconds_t>(rng() % 20000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        left_behind += temporaries_in(r.album);
+        for (const auto& name : names_in(r.album))
+            if (name[0] != '.' && name != "skin.png")
+                ASSERT_EQ(read_file(r.album / name), r.picture) << name << " is not a whole picture";
+        EXPECT_EQ(read_file(r.album / "skin.png"), "an earlier picture");
+        ASSERT_TRUE(r.save());
+        EXPECT_EQ(temporaries_in(r.album), 0);
+        for (const auto& name : names_in(r.album))
+            if (name != "skin.png") fs::remove(r.album / name);
+    }
+    say("gallery save killed " + std::to_string(kRounds) + " times: " + std::to_string(left_behind) +
+        " left a temporary, each removed by the next save; no partial picture, no picture replaced");
+}
+
+}  // namespace
