@@ -192,10 +192,10 @@ private:
     Services m_services;
     double m_time = 0;
     std::uint64_t m_frames = 0;
-    bool m_in_frame = false;
-    int m_walk_depth = 0;
+    bool m_in_frame = false;  // inside frame(): parked destroys wait for its end
+    int m_walk_depth = 0;     // lifecycle walks running, nested; > 0: Node::destroy is parked
     std::vector<Node*> m_closing;  // subtrees being hidden or destroyed, innermost last
-    std::vector<std::weak_ptr<Node>> m_deferred_destroys;
+    std::vector<std::weak_ptr<Node>> m_deferred_destroys;  // in the order asked; run by flush_destroys
 
     std::vector<std::string> m_scene_list;
     std::unique_ptr<Scene> m_scene;
@@ -210,21 +210,25 @@ private:
         Key key = Key::Back;
         bool down = false;
     };
-    std::vector<InputEvent> m_input;
+    std::vector<InputEvent> m_input;  // since the last frame, in arrival order
     std::map<Key, bool> m_held;
     std::map<Key, bool> m_down_this_frame;
 
+    // Exactly the components in AwaitingStart; and those Running whose update is their own.
     ProcessList m_starts{&Component::m_start_slot};
     ProcessList m_updates{&Component::m_update_slot};
 
+    // Sequence ids only grow, so an id in a wait list whose sequence is gone is skipped.
     std::uint64_t m_next_id = 1;
     std::uint64_t m_next_ticket = 1;
-    std::unordered_map<std::uint64_t, Running> m_sequences;
+    std::unordered_map<std::uint64_t, Running> m_sequences;  // every live sequence
+    // Each owner's live sequences, so that stopping them costs only theirs; no empty entries.
     std::unordered_map<const Component*, std::vector<std::uint64_t>> m_by_owner;
-    std::multimap<double, std::uint64_t> m_timers;
-    std::vector<std::pair<std::uint64_t, std::function<bool()>>> m_untils;
+    // The waits: a sequence sits in at most one, or in none while it steps.
+    std::multimap<double, std::uint64_t> m_timers;  // deadline -> id: a frame pops what is due
+    std::vector<std::pair<std::uint64_t, std::function<bool()>>> m_untils;  // tested each frame
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_next_frame;  // id, frame asked in
-    std::map<std::uint64_t, std::uint64_t> m_woken;  // ticket -> id, completion waits now due
+    std::map<std::uint64_t, std::uint64_t> m_woken;  // ticket -> id: finished completion waits
 };
 
 inline Runtime& runtime() { return Runtime::current(); }
