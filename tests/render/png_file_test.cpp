@@ -1,11 +1,18 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/desktop/render/png_file.hpp"
+#include "support/program.hpp"
 
 namespace {
 
@@ -46,6 +53,73 @@ TEST(PngFile, DecodesToThePixelsItWasGiven) {
         SDL_FreeSurface(rgba);
         EXPECT_EQ(wrong, 0);
     }
+}
+
+std::vector<std::uint8_t> read_bytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every picture of the product (written with adaptive filters: all five kinds occur) reads the
+// same through the fast path as through the general reader.
+TEST(PngFile, TheFastReaderAgreesWithTheGeneralOneOnTheProductsPictures) {
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(testing_support::sample_assets())) {
+        if (e.path().extension() != ".png") continue;
+        SCOPED_TRACE(e.path().filename().string());
+        ++files;
+        std::vector<std::uint8_t> fast;
+        int w = 0, h = 0;
+        ASSERT_TRUE(render::decode_rgba_png(read_bytes(e.path()), w, h, fast));
+        SDL_Surface* loaded = IMG_Load(e.path().c_str());
+        ASSERT_NE(loaded, nullptr);
+        SDL_Surface* general = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_EQ(general->w, w);
+        ASSERT_EQ(general->h, h);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            wrong += std::memcmp(static_cast<const std::uint8_t*>(general->pixels) + y * general->pitch,
+                                 fast.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w) * 4,
+                                 static_cast<std::size_t>(w) * 4) != 0;
+        SDL_FreeSurface(general);
+        EXPECT_EQ(wrong, 0) << "rows that differ";
+    }
+    EXPECT_GT(files, 5);
+}
+
+// What the fast path does not take, it leaves to the general reader: other pixel formats, and
+// damage it can see (a bad checksum, a cut file).
+TEST(PngFile, TheFastReaderRefusesWhatItCannotReadExactly) {
+    const auto pixels = pattern(8, 8, 32);
+    const auto good = render::encode_png(pixels.data(), 8, 8, 32);
+    std::vector<std::uint8_t> out;
+    int w = 0, h = 0;
+    ASSERT_TRUE(render::decode_rgba_png(good, w, h, out));
+
+    auto bad_crc = good;
+    bad_crc[40] ^= 0x01;  // inside the image data
+    auto cut = good;
+    cut.resize(cut.size() - 20);
+    auto rgb = good;
+    rgb[25] = 2;  // colour type RGB; the header's checksum redone below
+    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, rgb.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) rgb[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    for (const auto* bytes : {&bad_crc, &cut, &rgb}) EXPECT_FALSE(render::decode_rgba_png(*bytes, w, h, out));
+
+    // An RGB picture, written by the general writer, still loads (through the general reader).
+    const auto dir = std::filesystem::temp_directory_path() / ("packdeck-png-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 3, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 10, 20, 30));
+    ASSERT_EQ(IMG_SavePNG(s, (dir / "rgb.png").c_str()), 0);
+    SDL_FreeSurface(s);
+    SDL_Surface* loaded = render::load_picture((dir / "rgb.png").string());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->w, 4);
+    SDL_FreeSurface(loaded);
+    EXPECT_EQ(render::load_picture((dir / "missing.png").string()), nullptr);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/desktop/render/png_file.hpp"
 
+#include <SDL_image.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -110,6 +114,123 @@ std::vector<std::uint8_t> encode_png(const std::uint8_t* rgba, int width, int he
     chunk(out, "IDAT", z.data(), z.size());
     chunk(out, "IEND", nullptr, 0);
     return out;
+}
+
+namespace {
+
+std::uint32_t get32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// The zlib stream of an 8-bit RGBA, non-interlaced PNG, chunk CRCs checked; empty otherwise.
+std::vector<std::uint8_t> rgba_png_stream(const std::vector<std::uint8_t>& file, int& width, int& height) {
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (file.size() < 8 || std::memcmp(file.data(), signature, 8) != 0) return {};
+    std::vector<std::uint8_t> stream;
+    bool header = false, end = false;
+    for (std::size_t at = 8; !end;) {
+        if (file.size() - at < 12) return {};
+        const std::uint32_t size = get32(&file[at]);
+        if (size > file.size() - at - 12) return {};
+        const std::uint8_t* type = &file[at + 4];
+        const std::uint8_t* data = type + 4;
+        if (libdeflate_crc32(0, type, size + 4) != get32(data + size)) return {};
+        if (std::memcmp(type, "IHDR", 4) == 0) {
+            // 8 bits, colour type 6 (RGBA), deflate, adaptive filters, not interlaced
+            if (size != 13 || data[8] != 8 || data[9] != 6 || data[10] || data[11] || data[12]) return {};
+            const std::uint32_t w = get32(data), h = get32(data + 4);
+            if (w == 0 || h == 0 || w > 16384 || h > 16384) return {};
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+            header = true;
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            if (!header) return {};
+            stream.insert(stream.end(), data, data + size);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            end = true;
+        } else if (!(type[0] & 0x20)) {
+            return {};  // a critical chunk this path does not know (a palette, say)
+        }
+        at += 12 + size;
+    }
+    return header ? stream : std::vector<std::uint8_t>{};
+}
+
+std::uint8_t paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// Inflates and unfilters into rows `pitch` bytes apart.
+bool decode_stream(const std::vector<std::uint8_t>& stream, int width, int height, std::uint8_t* dst, int pitch) {
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    const std::size_t size = (row + 1) * static_cast<std::size_t>(height);
+    std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[size]);  // filled in full, or failed
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d) return false;
+    const auto rc = libdeflate_zlib_decompress(d, stream.data(), stream.size(), raw.get(), size, nullptr);
+    libdeflate_free_decompressor(d);
+    if (rc != LIBDEFLATE_SUCCESS) return false;
+    const std::vector<std::uint8_t> zero_row(row, 0);
+    const std::uint8_t* up = zero_row.data();
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = raw.get() + static_cast<std::size_t>(y) * (row + 1);
+        std::uint8_t* out = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
+        const std::uint8_t filter = *in++;
+        // The first pixel has no left neighbour (taken as 0); "sub" and "none" then read as "up"
+        // and "avg" with a zero row above would, so each filter is one loop from byte 4 on.
+        for (std::size_t i = 0; i < 4; ++i) {
+            const int b = up[i];
+            out[i] = static_cast<std::uint8_t>(in[i] + (filter == 2 || filter == 4 ? b : filter == 3 ? b / 2 : 0));
+        }
+        switch (filter) {
+            case 0: std::memcpy(out + 4, in + 4, row - 4); break;
+            case 1: for (std::size_t i = 4; i < row; ++i) out[i] = static_cast<std::uint8_t>(in[i] + out[i - 4]); break;
+            case 2: for (std::size_t i = 4; i < row; ++i) out[i] = static_cast<std::uint8_t>(in[i] + up[i]); break;
+            case 3:
+                for (std::size_t i = 4; i < row; ++i) out[i] = static_cast<std::uint8_t>(in[i] + (out[i - 4] + up[i]) / 2);
+                break;
+            case 4:
+                for (std::size_t i = 4; i < row; ++i) out[i] = static_cast<std::uint8_t>(in[i] + paeth(out[i - 4], up[i], up[i - 4]));
+                break;
+            default: return false;
+        }
+        up = out;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool decode_rgba_png(const std::vector<std::uint8_t>& file, int& width, int& height, std::vector<std::uint8_t>& out) {
+    int w = 0, h = 0;
+    const auto stream = rgba_png_stream(file, w, h);
+    if (stream.empty()) return false;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * 4 * static_cast<std::size_t>(h));
+    if (!decode_stream(stream, w, h, pixels.data(), w * 4)) return false;
+    width = w;
+    height = h;
+    out = std::move(pixels);
+    return true;
+}
+
+SDL_Surface* load_picture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SDL_SetError("cannot open %s", path.c_str());
+        return nullptr;
+    }
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int w = 0, h = 0;
+    if (const auto stream = rgba_png_stream(file, w, h); !stream.empty()) {
+        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)) {
+            if (decode_stream(stream, w, h, static_cast<std::uint8_t*>(s->pixels), s->pitch)) return s;
+            SDL_FreeSurface(s);
+        }
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+    return rw ? IMG_Load_RW(rw, 1) : nullptr;
 }
 
 std::string write_file_replacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -3,6 +3,8 @@
 // deflate level, in bands of rows deflated on all cores. Screens of flat colour and text
 // compress well so; an adaptive filter search at the default level costs about ten times as
 // long for files a little smaller.
+#include <SDL.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +13,15 @@ namespace platform::desktop::render {
 
 // Rows of `width` RGBA pixels, `pitch` bytes apart.
 std::vector<std::uint8_t> encode_png(const std::uint8_t* rgba, int width, int height, int pitch);
+
+// Reads a picture into a new RGBA surface (the caller frees it); null with SDL's error set
+// when it cannot. 8-bit RGBA PNGs, what the screens are drawn from, take a fast path; any
+// other file goes to the general image reader.
+SDL_Surface* load_picture(const std::string& path);
+
+// The fast path alone: false, `out` untouched, for anything but a valid 8-bit RGBA,
+// non-interlaced PNG.
+bool decode_rgba_png(const std::vector<std::uint8_t>& file, int& width, int& height, std::vector<std::uint8_t>& out);
 
 // Writes the bytes beside `path` first, then renames them over it. Returns "" or why not.
 std::string write_file_replacing(const std::string& path, const std::vector<std::uint8_t>& bytes);

@@ -9,6 +9,7 @@
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "platform/desktop/png_size.hpp"
+#include "platform/desktop/render/png_file.hpp"
 #include "platform/desktop/render/skin_figure.hpp"
 
 namespace platform::desktop::render {
@@ -129,7 +130,7 @@ SDL_Texture* Renderer::texture(const std::string& name) {
             // Refused from its header: decoding would allocate what the header claims.
             engine::log_error("Image " + found + " is " + std::to_string(w) + "x" + std::to_string(h) +
                               "; a picture must be at most " + std::to_string(kMaxPictureSide) + " on a side");
-        } else if (SDL_Surface* s = IMG_Load(found.c_str())) {
+        } else if (SDL_Surface* s = load_picture(found)) {
             t = SDL_CreateTextureFromSurface(m_renderer, s);
             SDL_FreeSurface(s);
             if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
