@@ -52,6 +52,9 @@ public:
     Rect world_rect() const;  // canvas rectangle
     // In a right-to-left scene positions flip within their parents, except under a node that
     // opted out (a row whose order means something in itself).
+    // Children are drawn only inside this node's rectangle (a scrolled picture stays in its frame).
+    bool clips() const { return m_clips; }
+    void set_clips(bool c) { m_clips = c; mark_visual_change(); }
     bool mirrors() const { return m_mirrors; }
     void set_mirrors(bool m);
     bool mirrored() const;  // laid out flipped: the scene is right to left and nothing opted out
@@ -106,6 +109,7 @@ private:
     std::uint64_t m_serial = ++s_serials;
     bool m_active = true;
     bool m_mirrors = true;
+    bool m_clips = false;
     Vec2 m_position;
     Vec2 m_size{100, 100};
     Node* m_parent = nullptr;

@@ -247,13 +247,14 @@ private:
 
         static const std::set<std::string> keys = {"name", "active", "pos", "size", "image",
                                                    "raw_image", "skin_model", "text", "button", "components",
-                                                   "children", "mirror"};
+                                                   "children", "mirror", "clip"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!keys.count(it.key())) w.at(it.key()).fail("unknown key");
         auto node = std::make_shared<Node>(name);
         const json* active = over.active ? over.active : member(j, "active");
         if (active) node->set_active(read_bool(*active, w.at("active")));
         if (const json* v = member(j, "mirror")) node->set_mirrors(read_bool(*v, w.at("mirror")));
+        if (const json* v = member(j, "clip")) node->set_clips(read_bool(*v, w.at("clip")));
         if (const json* v = member(j, "pos")) node->set_position(read_pair(*v, w.at("pos")));
         if (const json* v = member(j, "size")) node->set_size(read_pair(*v, w.at("size")));
         if (const json* v = member(j, "image")) read_element(*v, node->add_image(), kImageKeys, w.at("image"));

@@ -80,6 +80,16 @@ void SetSelectModName::start() {
     if (AppProfile::ModName2 == "1") Name2->set_text(AppProfile::ModName2EN);
 }
 
+void SelectedAddonTitle::describe(engine::TypeBuilder<SelectedAddonTitle>& t) {
+    t.field("title", &SelectedAddonTitle::title);
+}
+
+void SelectedAddonTitle::on_enable() {
+    // The names are the same in every language, as on the add-on list.
+    if (SelectMod::MOD == 1) title->set_text(AppProfile::ModName1EN);
+    else if (SelectMod::MOD == 2) title->set_text(AppProfile::ModName2EN);
+}
+
 void SetAbout2::describe(engine::TypeBuilder<SetAbout2>& t) { t.field("AboutMode", &SetAbout2::AboutMode); }
 void SetAbout3::describe(engine::TypeBuilder<SetAbout3>& t) { t.field("AboutMode", &SetAbout3::AboutMode); }
 void SetSplashName::describe(engine::TypeBuilder<SetSplashName>& t) {
@@ -89,6 +99,7 @@ void SetSplashName::describe(engine::TypeBuilder<SetSplashName>& t) {
 ENGINE_COMPONENT(SetGameName);
 ENGINE_COMPONENT(SetAbout1);
 ENGINE_COMPONENT(SetSelectModName);
+ENGINE_COMPONENT(SelectedAddonTitle);
 ENGINE_COMPONENT(SetAbout2);
 ENGINE_COMPONENT(SetAbout3);
 ENGINE_COMPONENT(SetSplashName);

@@ -44,6 +44,15 @@ public:
     void start() override;
 };
 
+// The selected add-on's name as its page's title, each time its object is shown; with no add-on
+// of this product selected the label keeps the design's text.
+class SelectedAddonTitle : public engine::Component {
+public:
+    static void describe(engine::TypeBuilder<SelectedAddonTitle>& t);
+    engine::Ref<engine::Text> title;
+    void on_enable() override;
+};
+
 class SetAbout2 : public engine::Component {
 public:
     static void describe(engine::TypeBuilder<SetAbout2>& t);

@@ -126,7 +126,7 @@ TEST(CatalogueRoads, SavesAWallpaperDirectlyTwiceWithoutReplacingTheFirst) {
     const auto gallery = home.path() / "chosen gallery";
     const auto script = home.write("wall.script", kToMenu + R"(
 tap MainController.LoadScene s5
-drag Canvas/s5/Wallpaper2/Preview 10
+drag Canvas/s5/Wallpaper2/Frame/Preview 10
 tap wallpaper.SaveWallpaperToGallery2
 wait 0.2
 expect shown "Salvo na Galeria"

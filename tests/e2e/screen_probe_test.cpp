@@ -190,6 +190,28 @@ TEST_F(ScreenProbe, SkinPicturesShowTheFigureAtItsTrueShape) {
     }
 }
 
+TEST_F(ScreenProbe, WallpaperPreviewsStayInTheirFramesWhileDragged) {
+    auto& h = start("en");
+    if (!off) off = std::make_unique<Offscreen>(1080, 1920, h.image_dirs());
+    ASSERT_EQ(automation::run_script_text(h, "call MainController.Back s5\nwait 1\n", "open").exit_code, 0);
+    for (const char* dy : {"10", "-10"})
+        for (const std::string w : {"Wallpaper1", "Wallpaper2"}) {
+            const std::string preview = "Canvas/s5/" + w + "/Frame/Preview";
+            std::string drags;
+            for (int i = 0; i < 120; ++i) drags += "drag " + preview + " " + dy + "\n";  // well past its bound
+            ASSERT_EQ(automation::run_script_text(h, drags, "drag").exit_code, 0);
+            engine::Node* node = h.runtime().scene()->find(preview);
+            const engine::Rect frame = h.runtime().scene()->find("Canvas/s5/" + w + "/Frame")->world_rect();
+            const engine::Rect moved = node->world_rect();
+            ASSERT_TRUE(moved.y < frame.y || moved.y + moved.h > frame.y + frame.h) << "the drag did not move it out";
+            const Drawn d = drawn_by(*off, h, *node);
+            EXPECT_GE(d.box.y, frame.y - 1) << w << " drawn over what is above its frame";
+            EXPECT_LE(d.box.y + d.box.h, frame.y + frame.h + 1) << w << " drawn over what is below its frame";
+            EXPECT_GE(d.box.x, frame.x - 1);
+            EXPECT_LE(d.box.x + d.box.w, frame.x + frame.w + 1);
+        }
+}
+
 TEST_F(ScreenProbe, ToastShowsFromOneToThreeSeconds) {
     auto& h = start("en");
     const engine::Rect r = h.runtime().scene()->find("Canvas/Toast")->world_rect();

@@ -153,6 +153,22 @@ TEST_F(Branded, DescriptionFollowsSelectionAndLanguageAtEachShow) {
     EXPECT_EQ(about.text(), "English two");
 }
 
+TEST_F(Branded, AddOnPageTitleIsTheSelectedAddOnsNameAtEachShow) {
+    auto& root = t.make_scene();
+    auto& panel = root.add_child("s6");
+    panel.set_active(false);
+    auto& title = label(panel, "Title", "About the add-on");
+    panel.add_component<SelectedAddonTitle>().title = *panel.find("Title");
+    for (const auto& [mod, want] : std::vector<std::pair<int, std::string>>{
+             {1, AppProfile::ModName1EN}, {2, AppProfile::ModName2EN}, {3, AppProfile::ModName2EN}, {1, AppProfile::ModName1EN}}) {
+        SelectMod::MOD = mod;
+        panel.set_active(true);
+        EXPECT_EQ(title.text(), want) << "add-on " << mod;  // 3 stands for no add-on here: it keeps the last
+        panel.set_active(false);
+    }
+    ASSERT_NE(AppProfile::ModName1EN, AppProfile::ModName2EN);
+}
+
 TEST_F(Branded, AddOnNamesByTheirSwitches) {
     struct Case {
         std::string switch1, switch2, want1, want2;

@@ -144,7 +144,11 @@ SDL_Texture* Renderer::texture(const std::string& name) {
 
 void Renderer::draw(engine::Scene* scene, const std::vector<const Overlay*>& overlays) {
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_RenderClear(m_renderer);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    m_clip = {0, 0, w, h};
     if (scene && scene->root().active_self()) draw_node(scene->root());
     for (const Overlay* o : overlays)
         if (o) draw_overlay(*o);
@@ -196,8 +200,21 @@ void Renderer::draw_node(engine::Node& node) {
     }
     if (const engine::SkinModel* model = node.skin_model()) draw_figure(*model, box);
     if (const engine::Text* text = node.text()) m_text->draw(m_renderer, text->text(), box, style_of(node));
-    for (const auto& child : node.children())
-        if (child->active_self()) draw_node(*child);
+    if (node.clips()) {
+        // Children draw inside this box and inside any clip around it.
+        const SDL_Rect before = m_clip;
+        const SDL_Rect mine{static_cast<int>(std::floor(box.x)), static_cast<int>(std::floor(box.y)),
+                            static_cast<int>(std::ceil(box.w)), static_cast<int>(std::ceil(box.h))};
+        if (!SDL_IntersectRect(&before, &mine, &m_clip)) m_clip = {0, 0, 0, 0};
+        SDL_RenderSetClipRect(m_renderer, &m_clip);
+        for (const auto& child : node.children())
+            if (child->active_self()) draw_node(*child);
+        m_clip = before;
+        SDL_RenderSetClipRect(m_renderer, &m_clip);
+    } else {
+        for (const auto& child : node.children())
+            if (child->active_self()) draw_node(*child);
+    }
     // A button that cannot act yet: everything it draws, dimmed.
     if (button && !button->interactable()) {
         const float radius = node.image() ? node.image()->radius() * m_scale : 0;

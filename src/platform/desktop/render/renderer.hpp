@@ -59,6 +59,7 @@ private:
     std::unique_ptr<TextPainter> m_text;
     std::map<std::string, SDL_Texture*> m_textures;  // null: could not be loaded
     float m_scale = 1, m_off_x = 0, m_off_y = 0;
+    SDL_Rect m_clip{};                   // where drawing may go now, in output pixels
     std::vector<SDL_Vertex> m_vertices;  // kept between figures, so drawing one allocates nothing
 };
 
