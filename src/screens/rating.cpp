@@ -94,7 +94,13 @@ void starsactive::Close33() { choose(*this, 3, true); }
 void starsactive::Market11() { choose(*this, 4, true); }
 void starsactive::Market22() { choose(*this, 5, true); }
 
+void RatingThanks::describe(engine::TypeBuilder<RatingThanks>& t) {
+    t.field("thanks", &RatingThanks::thanks).op("Show", &RatingThanks::Show);
+}
+void RatingThanks::Show() { thanks.object().set_active(true); }
+
 ENGINE_COMPONENT(Rat);
+ENGINE_COMPONENT(RatingThanks);
 ENGINE_COMPONENT(CloseRat);
 ENGINE_COMPONENT(CloseRatImage);
 ENGINE_COMPONENT(Stars);

@@ -16,6 +16,14 @@ public:
     void awake() override;
 };
 
+// Shows the page's thank-you once a star was picked, and not before.
+class RatingThanks : public engine::Component {
+public:
+    static void describe(engine::TypeBuilder<RatingThanks>& t);
+    engine::Ref<engine::Node> thanks;
+    void Show();
+};
+
 // Hides the prompt, or opens this app's page in the store. CloseRatImage is the same again.
 class CloseRat : public engine::Component {
 public:

@@ -20,7 +20,9 @@ struct PromptScene {
                 {"name": "s7", "children": [
                     {"name": "Rating", "include": "rating_prompt.json"},
                     {"name": "Show", "components": [{"type": "Rat", "fields": {
-                        "rat": "Canvas/s7/Rating/rat", "grey": "Canvas/s7/Rating/grey"}}]}]},
+                        "rat": "Canvas/s7/Rating/rat", "grey": "Canvas/s7/Rating/grey"}}]},
+                    {"name": "Thanks", "active": false, "text": {"text": "Thank you"},
+                     "components": [{"type": "RatingThanks", "fields": {"thanks": "Canvas/s7/Thanks"}}]}]},
                 {"name": "s8", "active": false, "children": [{"name": "Rating", "include": "rating_prompt.json"}]}]}})",
             "rating-test.json", PACKDECK_SOURCE_DIR "/product/scenes/main"));
         root = &t.rt.scene()->root();
@@ -63,6 +65,16 @@ TEST_F(Prompt, ShownByRatOnlyWhereItIsAndUntilClosed) {
     at("s7").set_active(false);
     at("s7").set_active(true);
     EXPECT_FALSE(shown("s7/Rating/rat")) << "the same Rat does not show it twice";
+}
+
+TEST_F(Prompt, ThanksOnlyOnceAStarIsPicked) {
+    tap("s7/Rating/rat/X");
+    EXPECT_FALSE(shown("s7/Thanks")) << "closed without a rating";
+    PromptScene other;
+    other.tap("s7/Rating/rat/AddonStars/button3");
+    EXPECT_TRUE(other.shown("s7/Thanks"));
+    other.tap("s7/Rating/rat/close");
+    EXPECT_TRUE(other.shown("s7/Thanks"));
 }
 
 TEST_F(Prompt, FourOrFiveStarsLeadToTheStoreAndThePromptStays) {
