@@ -280,6 +280,19 @@ int shoot_language(const std::string& lang, const fs::path& out, std::vector<Sho
         }
         shoot(main_name, panel);
     }
+    // The scenes after the main one that show words (the check screens an install leads through),
+    // each file once.
+    std::set<std::string> seen_files;
+    for (int i = main_index + 1; i < static_cast<int>(list.size()); ++i) {
+        const std::string stem = fs::path(list[i]).stem().string();
+        if (list[i] == list[main_index] || !seen_files.insert(list[i]).second) continue;
+        rt.load_scene_now(i);
+        if (!rt.scene() || rt.scene_index() != i) continue;
+        const auto nodes = rt.scene()->nodes();
+        if (std::none_of(nodes.begin(), nodes.end(), [](engine::Node* n) { return n->text() != nullptr; })) continue;
+        advance_seconds(host, 0.5);
+        if (rt.scene_index() == i) shoot(stem, "screen");
+    }
     // The skin pack's video prompt, which no panel holds: asked for from the first skin page.
     if (!rt.scene() || rt.scene_index() != main_index) rt.load_scene_now(main_index);
     if (engine::Component* asker = component(*rt.scene(), "UseInGame")) {
