@@ -65,12 +65,16 @@ wait 0.2
 expect file data:block_raiders.mcaddon same-as block_raiders.mcaddon
 expect opened data:block_raiders.mcaddon
 )");
-    const auto r = run_program(program.string(), home,
-                               {"--headless", "--ads", "consent=none,interstitial=nofill,video-seconds=3",
-                                "--script", script.string(), "--log", (home.path() / "log.txt").string()});
-    EXPECT_EQ(r.exit_code, 0) << r.output;
-    const std::string log = read_file(home.path() / "log.txt");
-    EXPECT_EQ(log.find(PACKDECK_SOURCE_DIR), std::string::npos) << log;
+    // Both Java bridges: the C++ stand-in, and JNI with the jars the package carries.
+    for (const char* java : {"stand-in", "jvm"}) {
+        SCOPED_TRACE(java);
+        const auto r = run_program(program.string(), home,
+                                   {"--headless", "--java", java, "--ads", "consent=none,interstitial=nofill,video-seconds=3",
+                                    "--script", script.string(), "--log", (home.path() / "log.txt").string()});
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        const std::string log = read_file(home.path() / "log.txt");
+        EXPECT_EQ(log.find(PACKDECK_SOURCE_DIR), std::string::npos) << log;
+    }
 }
 
 TEST_F(Package, ControlListsTheComputedLibraryDependencies) {
