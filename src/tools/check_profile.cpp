@@ -154,7 +154,8 @@ CheckReport check_product(const CheckInputs& in) {
             continue;
         }
         if (a.kind == Asset::Package)
-            packages.check(path.string(), where, name.ends_with(".mcpack") ? ".mcpack" : ".mcaddon", out);
+            packages.check(path.string(), where, name.ends_with(".mcpack") ? ".mcpack" : ".mcaddon", out,
+                           report.warnings);
         else
             check_picture(path.string(), where, a.kind == Asset::Skin, out);
     }
@@ -198,6 +199,7 @@ int run_check_profile(const CheckInputs& inputs, std::ostream& out, std::ostream
         err << "check-profile: " << r.unreadable << "\n";
         return 2;
     }
+    for (const auto& w : r.warnings) out << "warning: " << w << "\n";
     for (const auto& p : r.problems) out << p << "\n";
     if (r.problems.empty()) {
         out << "check-profile: " << inputs.profile << " and the assets in " << inputs.assets

@@ -16,6 +16,7 @@ struct CheckInputs {
 
 struct CheckReport {
     std::vector<std::string> problems;  // "WHERE: rule", in a stable order
+    std::vector<std::string> warnings;  // "WHERE: note": works today, but is worth changing
     std::string unreadable;             // set when an input could not be read at all
 };
 

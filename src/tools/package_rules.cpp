@@ -163,8 +163,24 @@ void PackageChecker::check_manifest(const std::string& text, const std::string& 
     }
 }
 
+// Item files written in forms the game's item reference marks deprecated and no longer reads.
+void check_item_forms(zip_t* z, const std::string& entry, const std::string& where, Problems& warnings) {
+    std::string text;
+    if (!read_entry(z, entry, text)) return;
+    const json doc = json::parse(text, nullptr, false);
+    if (!doc.is_object() || !doc.contains("minecraft:item") || !doc["minecraft:item"].is_object()) return;
+    const json& item = doc["minecraft:item"];
+    if (!item.contains("components") || !item["components"].is_object()) return;
+    const json& components = item["components"];
+    if (components.contains("minecraft:icon") && components["minecraft:icon"].is_object() &&
+        components["minecraft:icon"].contains("texture"))
+        warnings.push_back(where + ": " + entry +
+                           ": minecraft:icon gives \"texture\", a deprecated form the game no longer reads (the item "
+                           "may show no icon); give the texture name itself or {\"textures\": {\"default\": ...}}");
+}
+
 void PackageChecker::check(const std::string& path, const std::string& where, const std::string& kind,
-                           Problems& out) {
+                           Problems& out, Problems& warnings) {
     PackageEntries package;
     if (!open_package(path, where, package, out)) return;
     const std::set<std::string>& entries = package.names;
@@ -218,6 +234,9 @@ void PackageChecker::check(const std::string& path, const std::string& where, co
             continue;
         }
         check_manifest(text, where + ": " + manifest, out);
+        for (const auto& name : entries)
+            if (name.starts_with(dir + "items/") && name.ends_with(".json"))
+                check_item_forms(package.zip.get(), name, where, warnings);
         if (!entries.count(dir + "pack_icon.png")) out.push_back(where + ": " + dir + "pack_icon.png: missing; every pack has an icon");
     }
 }

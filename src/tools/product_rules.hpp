@@ -42,8 +42,9 @@ bool read_entry(zip_t* z, const std::string& name, std::string& text);
 class PackageChecker {
 public:
     // An add-on package. `where` names the field and file in messages; `kind` is ".mcaddon" or
-    // ".mcpack".
-    void check(const std::string& path, const std::string& where, const std::string& kind, Problems& out);
+    // ".mcpack". Forms the game still takes but has stopped reading go to `warnings`.
+    void check(const std::string& path, const std::string& where, const std::string& kind, Problems& out,
+               Problems& warnings);
 
     // The skin pack: one skin_pack module, skins.json listing exactly `skins` (the profile's file
     // names), each as packaged in `assets`, and every name in texts/ for each language listed.

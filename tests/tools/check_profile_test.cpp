@@ -127,6 +127,28 @@ TEST(CheckProfile, TheSampleProductWithItsAssetsIsClean) {
     const auto report = tools::check_product(p.inputs());
     EXPECT_TRUE(report.unreadable.empty()) << report.unreadable;
     EXPECT_TRUE(report.problems.empty()) << join(report.problems);
+    EXPECT_TRUE(report.warnings.empty()) << join(report.warnings);
+}
+
+TEST(CheckProfile, ItemIconsInTheDeprecatedFormAreWarnedOfByFile) {
+    auto item = [](const json& icon) {
+        return json{{"format_version", "1.20.20"},
+                    {"minecraft:item", {{"description", {{"identifier", "x:y"}}}, {"components", {{"minecraft:icon", icon}}}}}}
+            .dump();
+    };
+    Product p;
+    write_zip(p.asset("FileName1"), {{"BP/manifest.json", manifest(kU1, kU2, "data")},
+                                     {"BP/pack_icon.png", "png"},
+                                     {"BP/items/old.json", item({{"texture", "old"}})},
+                                     {"BP/items/string.json", item("plain")},
+                                     {"BP/items/map.json", item({{"textures", {{"default", "mapped"}}}})},
+                                     {"BP/items/broken.json", "{"}});
+    const auto report = tools::check_product(p.inputs());
+    EXPECT_TRUE(report.problems.empty()) << join(report.problems);  // the game still loads it
+    ASSERT_EQ(report.warnings.size(), 1u) << join(report.warnings);
+    EXPECT_EQ(report.warnings[0].rfind("FileName1 (block_raiders.mcaddon): BP/items/old.json: minecraft:icon", 0), 0u)
+        << report.warnings[0];
+    EXPECT_NE(report.warnings[0].find("deprecated"), std::string::npos);
 }
 
 TEST(CheckProfile, EachFaultIsReportedNamingItsFieldOrFile) {
