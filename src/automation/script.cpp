@@ -106,8 +106,10 @@ std::string need_whole(const Words& args, std::size_t index, long lo, long hi) {
     return "";
 }
 
-ScriptResult run_script_text(Host& host, const std::string& text, const std::string& name) {
-    std::vector<Line> lines;
+namespace {
+
+// Reads every line before anything runs: a malformed one is exit 2 with its FILE:LINE.
+ScriptResult parse_script(const std::string& text, const std::string& name, std::vector<Line>& lines) {
     std::istringstream in(text);
     std::string raw;
     int number = 0;
@@ -141,6 +143,19 @@ ScriptResult run_script_text(Host& host, const std::string& text, const std::str
         }
         lines.push_back({number, cmd, std::move(args)});
     }
+    return {0, ""};
+}
+
+}  // namespace
+
+ScriptResult check_script_text(const std::string& text, const std::string& name) {
+    std::vector<Line> lines;
+    return parse_script(text, name, lines);
+}
+
+ScriptResult run_script_text(Host& host, const std::string& text, const std::string& name) {
+    std::vector<Line> lines;
+    if (auto parsed = parse_script(text, name, lines); parsed.exit_code != 0) return parsed;
     for (const auto& line : lines) {
         std::string why;
         try {

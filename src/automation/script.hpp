@@ -35,6 +35,8 @@ struct ScriptResult {
 
 ScriptResult run_script(Host& host, const std::string& path);
 ScriptResult run_script_text(Host& host, const std::string& text, const std::string& name);
+// Only reads the script: 0, or 2 with the first malformed line.
+ScriptResult check_script_text(const std::string& text, const std::string& name);
 
 // Helpers for commands.
 bool parse_number(const std::string& s, double& out);

@@ -29,7 +29,8 @@ void Runtime::run_waits() {
     for (auto& [id, pred] : untils) {
         if (!m_sequences.count(id)) continue;
         bool ready = false;
-        guarded("wait condition", [&] { ready = pred(); });
+        auto& check = pred;  // clang 14 refuses a lambda capture of a structured binding
+        guarded("wait condition", [&] { ready = check(); });
         if (ready) due.push_back(id);
         else m_untils.emplace_back(id, std::move(pred));
     }

@@ -34,6 +34,9 @@ struct Where {
 };
 
 std::string read_text(const std::string& path) {
+    std::error_code ec;
+    // Not a folder, a pipe or a device (an include of /dev/zero would read forever).
+    if (!fs::is_regular_file(path, ec)) throw SceneError(path, "", "", "cannot read the file (not a file)");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SceneError(path, "", "", "cannot read the file");
     std::stringstream ss;

@@ -181,8 +181,8 @@ TEST(SkinPackFormat, TheBuiltPackIsAManifestSkinsAndTextsInTheGamesFormats) {
     const json strings = json::parse(testing_support::read_file(fs::path(PACKDECK_SOURCE_DIR) / "product/strings.json"));
     for (const auto& [code, lang] : std::map<std::string, std::string>{
              {"en_US", "en"}, {"ru_RU", "ru"}, {"es_ES", "es"}, {"es_MX", "es"}, {"pt_BR", "pt"}, {"pt_PT", "pt"}}) {
-        EXPECT_EQ(names[code]["skinpack." + pack], strings["skin_pack.name"][lang]) << code;
-        for (const auto& k : skin_keys) EXPECT_EQ(names[code]["skin." + pack + "." + k], strings["skin." + k][lang]) << code;
+        EXPECT_EQ(names[code]["skinpack." + pack], strings["skin_pack.name"][lang].get<std::string>()) << code;
+        for (const auto& k : skin_keys) EXPECT_EQ(names[code]["skin." + pack + "." + k], strings["skin." + k][lang].get<std::string>()) << code;
     }
     EXPECT_EQ(names["ru_RU"]["skin." + pack + ".ninja"], "Ниндзя");
 

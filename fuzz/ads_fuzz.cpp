@@ -1,0 +1,14 @@
+// The --ads list on any text: the options, or an error naming the key.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/desktop/ad_options.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        platform::desktop::parse_ad_options(std::string(reinterpret_cast<const char*>(data), size));
+    } catch (const platform::desktop::AdOptionsError&) {
+    }
+    return 0;
+}
