@@ -177,6 +177,14 @@ TEST(SceneLoader, DepthAndSizeAreBounded) {
     // An include that includes itself ends at the depth limit.
     std::ofstream(dir / "self.json") << R"({"name": "s", "children": [{"name": "again", "include": "self.json"}]})";
     EXPECT_THROW(engine::SceneLoader::load_file((dir / "self.json").string()), engine::SceneError);
+    // An include of a device or a folder is refused, not read forever.
+    for (const char* device : {"/dev/zero", "/tmp"})
+        EXPECT_THROW(engine::SceneLoader::load_text(
+                         std::string(R"({"root": {"name": "C", "children": [{"name": "x", "include": ")") + device +
+                             R"("}]}})",
+                         "device.json"),
+                     engine::SceneError)
+            << device;
     std::filesystem::remove_all(dir);
 }
 
