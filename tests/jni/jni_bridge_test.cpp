@@ -258,4 +258,14 @@ expect shared "market://details?id=com.packdeck.blockraiders"
     EXPECT_EQ(r.output.find("WARNING"), std::string::npos) << r.output;
 }
 
+TEST(JavaOption, NoJavaVmToLoadStopsTheStartNamingTheLibrary) {
+    testing_support::TempHome home;
+    const auto r = testing_support::run_packdeck(home, {"--headless", "--java", "jvm", "--script", "none"},
+                                                 {"JAVA_HOME=" + (home.path() / "no-jdk").string()});
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_NE(r.output.find("--java jvm: cannot load the Java VM " + (home.path() / "no-jdk/lib/server/libjvm.so").string()),
+              std::string::npos)
+        << r.output;
+}
+
 }  // namespace

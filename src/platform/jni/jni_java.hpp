@@ -35,10 +35,9 @@ public:
     // Global references held by handles alive now, to see that none is kept by mistake.
     static int live_handles();
 
+private:
     // What a resolved member gives back.
     enum class Kind { Void, Boolean, Int, Double, String, Object, Other };
-
-private:
     struct Member {
         jmethodID method = nullptr;
         jfieldID field = nullptr;
