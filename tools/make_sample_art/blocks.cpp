@@ -86,6 +86,15 @@ Texture stone() {
   return noisy({rgb(0x6a6a6a), rgb(0x767676), rgb(0x7f7f7f), rgb(0x888888), rgb(0x949494)}, 14, 0.55f);
 }
 
+Texture deepslate() {
+  Texture t = noisy({rgb(0x3a3a40), rgb(0x434349), rgb(0x4b4b52), rgb(0x54545b), rgb(0x5d5d64)}, 15, 0.6f);
+  // Its layers run across the block.
+  for (int y = 2; y < 16; y += 5)
+    for (int x = 0; x < 16; ++x)
+      if (hash01(x, y, 16) < 0.7f) at(t, x, y) = shade(at(t, x, y), 0.78f);
+  return t;
+}
+
 Texture cobblestone() {
   // Stones are the cells of a few fixed centres; the gaps between cells are mortar.
   static constexpr int centres[][2] = {{3, 3},   {10, 2},  {14, 8}, {6, 8},  {2, 12},
@@ -176,8 +185,8 @@ Texture snow_side() {
   return t;
 }
 
-Texture ore(OreKind kind, bool glowing) {
-  Texture t = stone();
+Texture ore(OreKind kind, bool glowing, bool deep) {
+  Texture t = deep ? deepslate() : stone();
   OreColors c = ore_colors(kind);
   // Four clusters of a few texels each, placed by the ore's own seed.
   std::uint32_t seed = 100 + std::uint32_t(kind);

@@ -21,6 +21,8 @@ Texture grass_top();
 Texture grass_side();
 Texture dirt();
 Texture stone();
+// The dark, streaked stone of the deep layers, where the ores have their deepslate variants.
+Texture deepslate();
 Texture cobblestone();
 Texture planks_oak();
 Texture log_oak();
@@ -30,7 +32,7 @@ Texture water();
 Texture obsidian();
 Texture snow_side();
 // glowing = with the bright outline that the Glow-Ores pack adds.
-Texture ore(OreKind kind, bool glowing);
+Texture ore(OreKind kind, bool glowing, bool deep = false);
 
 // The texture as a 16x16 picture (for the packs).
 void texture_to_canvas(const Texture& texture, Canvas& canvas);

@@ -189,7 +189,9 @@ std::vector<int> terrain(Canvas& canvas, const TerrainStyle& style) {
 
 void cave(Canvas& canvas, int block, std::uint32_t seed, bool glowing_ores) {
   const int b = block, cols = canvas.width() / b + 1, rows = canvas.height() / b + 1;
-  const Texture stone_t = stone();
+  const Texture stone_t = stone(), deep_t = deepslate();
+  // The lower part of the picture lies in the deep layers, with the deepslate variants of the ores.
+  auto deep = [&](int r) { return r > rows * 0.62f; };
   auto open = [&](int c, int r) {
     // A winding tunnel through the middle plus noise pockets.
     float mid = float(rows) * 0.5f + 1.6f * std::sin(float(c) * 0.45f + float(seed));
@@ -222,7 +224,7 @@ void cave(Canvas& canvas, int block, std::uint32_t seed, bool glowing_ores) {
     lights.push_back({(c + 0.5f) * b, (r + 0.3f) * b, b * 4.5f, rgb(0xffc070)});
   }
   auto light_at = [&](float x, float y) {
-    float l = 0.16f;
+    float l = 0.62f;  // a cave you can see into, as the pictures must show the ores
     for (auto& li : lights) {
       float d = std::hypot(x - li.x, y - li.y) / li.radius;
       if (d < 1) l += 0.9f * (1 - d) * (1 - d);
@@ -232,12 +234,13 @@ void cave(Canvas& canvas, int block, std::uint32_t seed, bool glowing_ores) {
   for (int c = 0; c < cols; ++c)
     for (int r = 0; r < rows; ++r) {
       float l = light_at((c + 0.5f) * b, (r + 0.5f) * b);
-      if (open(c, r)) draw_block(canvas, c * b, r * b, b, stone_t, l * 0.35f, (c + r) % 2 == 0);
-      else draw_block(canvas, c * b, r * b, b, stone_t, l, hash2(c, r, seed) % 2 == 0);
+      const Texture& rock = deep(r) ? deep_t : stone_t;
+      if (open(c, r)) draw_block(canvas, c * b, r * b, b, rock, l * 0.7f, (c + r) % 2 == 0);
+      else draw_block(canvas, c * b, r * b, b, rock, l, hash2(c, r, seed) % 2 == 0);
     }
   for (auto& o : ore_blocks) {
     float l = glowing_ores ? 1.0f : light_at((o[0] + 0.5f) * b, (o[1] + 0.5f) * b);
-    draw_block(canvas, o[0] * b, o[1] * b, b, ore(all_ores[std::size_t(o[2])], glowing_ores), l);
+    draw_block(canvas, o[0] * b, o[1] * b, b, ore(all_ores[std::size_t(o[2])], glowing_ores, deep(o[1])), l);
   }
   for (auto& li : lights) glow(canvas, li.x, li.y, li.radius * 0.7f, li.color, 0.35f);
   // The torches themselves.

@@ -84,8 +84,12 @@ void draw_pack_art(const fs::path& packs) {
 
   const fs::path glow = packs / "glow_ores";
   draw(glow / "pack_icon.png", 256, 256, icon(PackIcon::GlowOres));
-  for (art::OreKind kind : art::all_ores)
-    texture(glow / "textures" / "blocks" / (std::string(art::ore_texture_name(kind)) + ".png"), art::ore(kind, true));
+  for (art::OreKind kind : art::all_ores) {
+    const std::string name = art::ore_texture_name(kind);
+    texture(glow / "textures" / "blocks" / (name + ".png"), art::ore(kind, true));
+    // The deep layers' variant, where the game keeps it.
+    texture(glow / "textures" / "blocks" / "deepslate" / ("deepslate_" + name + ".png"), art::ore(kind, true, true));
+  }
 
   draw(packs / "starter_pack" / "pack_icon.png", 256, 256, icon(PackIcon::Starter));
 }

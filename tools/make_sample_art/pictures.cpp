@@ -220,7 +220,7 @@ void addon1_card(Canvas& canvas) {
 
 void addon2_card(Canvas& canvas) {
   cave(canvas, 45, 3100, true);
-  canvas.fill_rect(0, 0, canvas.width(), canvas.height(), rgb(0x000000, 70));
+  canvas.fill_rect(0, 0, canvas.width(), canvas.height(), rgb(0x000000, 30));
   const int cx = canvas.width() / 2, cy = canvas.height() / 2;
   glow(canvas, float(cx), float(cy), 300, rgb(0x40ffe0), 0.35f);
   const Texture diamond = ore(OreKind::Diamond, true), emerald = ore(OreKind::Emerald, true),
@@ -242,7 +242,7 @@ void addon1_large(Canvas& canvas) {
 
 void addon2_large(Canvas& canvas) {
   cave(canvas, 64, 3300, true);
-  vignette(canvas, 0.5f);
+  vignette(canvas, 0.3f);
 }
 
 void addon3_large(Canvas& canvas) {
@@ -312,7 +312,7 @@ void addon1_shot2(Canvas& canvas) {
 
 void addon2_shot1(Canvas& canvas) {
   cave(canvas, 50, 3700, true);
-  vignette(canvas, 0.5f);
+  vignette(canvas, 0.3f);
 }
 
 void addon2_shot2(Canvas& canvas) {
@@ -329,7 +329,7 @@ void addon2_shot2(Canvas& canvas) {
   for (int side : {-1, 1})
     for (int i = 0; i < 10; ++i)
       canvas.fill_rect(w / 2 + side * (6 + i) - (side < 0 ? 2 : 0), h / 2 - 10 + i, 2, 20 - 2 * i, theme_teal);
-  vignette(canvas, 0.45f);
+  vignette(canvas, 0.3f);
 }
 
 void app_icon(Canvas& canvas) {
