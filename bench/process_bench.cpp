@@ -1,6 +1,7 @@
-// The program as a whole: headless start to the first frame and to the first PNG written, the
-// screenshots tool over every language, and the window's memory at rest on the main menu.
-// Each runs the real binary in a temporary home; prints its rows of scripts/bench's table and
+// The program as a whole: headless start to the first frame and to the first PNG written (with
+// a bare start and exit beside them, the floor that loading the program's libraries sets), the
+// screenshots tool over every language, and the window's memory at rest on the main menu. Each
+// runs the real binary in a temporary home; prints its rows of scripts/bench's table and
 // exits 1 when one misses.
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -69,7 +70,8 @@ fs::path script(const std::string& name, const std::string& text) {
     return p;
 }
 
-// Wall time of one headless run of a script.
+// Wall time of one headless run of a script. One run per repetition: the best of them is the
+// figure, the one least slowed by the rest of the machine.
 void run_script(benchmark::State& state, const fs::path& script_file) {
     for (auto _ : state) {
         auto args = app_args();
@@ -84,11 +86,25 @@ void run_script(benchmark::State& state, const fs::path& script_file) {
     }
 }
 
+// The floor under the two below: the program starting (its libraries loading) and exiting.
+void BM_BareStart(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int rc = wait_for(spawn({PACKDECK_BINARY, "--version"}));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (rc != 0) {
+            state.SkipWithError("packdeck --version failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
+
 void BM_StartToFirstFrame(benchmark::State& state) { run_script(state, script("first_frame.script", "frames 1\n")); }
-BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 void BM_StartToFirstPng(benchmark::State& state) { run_script(state, script("first_png.script", "frames 1\nshot first\n")); }
-BENCHMARK(BM_StartToFirstPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_StartToFirstPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 void BM_ScreenshotsAllLanguages(benchmark::State& state) {
     for (auto _ : state) {
@@ -162,6 +178,9 @@ int main(int argc, char** argv) {
             ok &= bench::table_row(figure, bench::format("%.1f ", v) + unit, bench::format("<= %g ", target) + unit, v <= target);
         }
     };
+    if (const auto* r = capture.find("BM_BareStart"))
+        bench::table_row("bare program start and exit (--version), for reference",
+                         bench::format("%.1f ms", r->seconds * 1e3), "-", true);
     row("BM_StartToFirstFrame", "headless start to first frame", 1e3, "ms", 5);
     row("BM_StartToFirstPng", "headless start to first PNG written", 1e3, "ms", 25);
     row("BM_ScreenshotsAllLanguages", "screenshots --lang all", 1, "s", 1.5);

@@ -67,7 +67,7 @@ void Runtime::awake_and_enable(Component& c) {
         c.m_state = ComponentState::Asleep;
         guarded("awake", [&c] { c.awake(); });
     }
-    // awake may have hidden the node again, or destroyed it
+    // awake may have hidden the node again
     if (!c.node() || !c.node()->active_in_hierarchy()) return;
     if (c.m_state == ComponentState::Asleep) {
         c.m_state = ComponentState::AwaitingStart;
