@@ -1,5 +1,7 @@
 // The desktop program: the app in a window, or headless under a script.
 #include <CLI/CLI.hpp>
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "automation/host.hpp"
@@ -7,6 +9,11 @@
 #include "automation/window.hpp"
 
 int main(int argc, char** argv) {
+    // Pictures are 8 MB buffers made and dropped in turn (decoded, made a texture, drawn,
+    // encoded): kept in the heap, each reuses the pages of the one before instead of mapping
+    // and faulting in fresh ones, about a tenth of the time to a first screenshot.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     automation::Options o;
     CLI::App app{"Packdeck: game add-ons, skins and wallpapers, on the desktop"};
     app.set_version_flag("--version", std::string("packdeck ") + PACKDECK_VERSION);
