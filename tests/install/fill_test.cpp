@@ -70,17 +70,34 @@ std::vector<std::string> one_to_hundred() {
     return v;
 }
 
-TEST(Fill, SingleCounterMakesExactlyHundredStepsWithLabelsOneToHundred) {
-    // Stepping the counter alone: 100 values below 1, the last one just below it.
-    int steps = 0;
-    float last = 0;
-    for (float i = 0.01f; i < 1.0f; i += 0.01f) {
-        ++steps;
-        last = i;
+// A component with nothing of its own, to own the fill as an install button's class does.
+struct FillOwner : engine::Component {};
+
+// The real fill, watched frame by frame: 100 steps 0.05 s apart, labelled 1% to 100%, the bar
+// ending just below full, and nothing after.
+TEST(Fill, TheFillMakesExactlyHundredStepsLabelledOneToHundred) {
+    FillRig r;
+    auto& owner = r.t.rt.scene()->root().add_child("owner").add_component<FillOwner>();
+    const double start = r.t.rt.time();
+    owner.start_sequence(install::fill(engine::Ref<engine::Image>(*r.bar), engine::Ref<engine::Text>(*r.percent)));
+    std::vector<float> fills;
+    std::vector<double> times;
+    for (int frame = 0; frame < 8 * 60; ++frame) {
+        r.t.step();
+        const float f = r.bar->image()->fill_amount();
+        if (fills.empty() ? f != 0.3f : f != fills.back()) {
+            fills.push_back(f);
+            times.push_back(r.t.rt.time() - start);
+            r.labels.push_back(r.percent->text()->text());
+        }
     }
-    EXPECT_EQ(steps, 100);
-    EXPECT_EQ(install::percent_label(last), "100%");
-    EXPECT_EQ(install::percent_label(0.01f), "1%");
+    ASSERT_EQ(fills.size(), 100u);
+    EXPECT_EQ(r.labels, one_to_hundred());
+    EXPECT_FLOAT_EQ(fills.front(), 0.01f);
+    EXPECT_GT(fills.back(), 0.999f);
+    EXPECT_LT(fills.back(), 1.0f);
+    for (std::size_t k = 0; k < times.size(); ++k)
+        EXPECT_NEAR(times[k], 0.05 * static_cast<double>(k + 1), 1.0 / 60) << "step " << k + 1;
 }
 
 template <class T>
