@@ -55,3 +55,8 @@ void BackButtonKey::update() {
     for (auto& binding : bindings)
         if (binding.invoke) engine::Runtime::guarded("back key", binding.invoke);
 }
+
+void SceneBack::describe(engine::TypeBuilder<SceneBack>& t) { t.op("Open", &SceneBack::Open); }
+ENGINE_COMPONENT(SceneBack);
+
+void SceneBack::Open(int scene) { engine::runtime().load_scene(scene); }

@@ -25,3 +25,10 @@ public:
 
     void update() override;
 };
+
+// The way back from a screen of its own scene (the add-on checks) to the app's scene.
+class SceneBack : public engine::Component {
+public:
+    static void describe(engine::TypeBuilder<SceneBack>& t);
+    void Open(int scene);  // loads the scene of that build index
+};

@@ -233,3 +233,97 @@ TEST(Consent, LogOnlyOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+using platform::ConsentStatus;
+using platform::Tristate;
+using testing_support::make_consent;
+using testing_support::MainScene;
+
+// Starts of the ad SDK so far, as recorded.
+Lines starts_of(const testing_support::FakeAdNetwork& ads) { return ads.calls_starting("start "); }
+
+TEST(ConsentOncePerProcess, TheMainSceneLoadedAgainGoesStraightToTheMenu) {
+    MainScene m;
+    m.ads.consent.should_show = Tristate::True;
+    m.t.step();
+    m.ads.consent_info_events().on_consent_info_updated(make_consent(ConsentStatus::Unknown));
+    m.t.step();
+    m.ads.consent_form_events().on_consent_form_loaded();
+    m.t.step();
+    m.ads.consent_form_events().on_consent_form_closed(make_consent(ConsentStatus::NonPersonalized));
+    m.t.advance(16);
+    ASSERT_EQ(m.visible(), "s2");
+    ASSERT_EQ(starts_of(m.ads).size(), 1u);
+
+    // The check screens' road loads the main scene again.
+    m.ads.clear_calls();
+    m.t.rt.set_scene(engine::SceneLoader::load_file(testing_support::product_scene("main.json")), 21);
+    auto* again = m.t.rt.scene()->find_component<MainController>();
+    m.t.step();
+    EXPECT_EQ(m.visible(), "s2") << "no splash to wait through";
+    m.t.advance(20);
+    EXPECT_EQ(m.ads.count("consent.request"), 0);
+    EXPECT_EQ(m.ads.count("form."), 0);
+    EXPECT_TRUE(starts_of(m.ads).empty()) << "the user's answer stands";
+    EXPECT_EQ(m.ads.calls_starting("listener "), (Lines{"listener banner", "listener interstitial", "listener rewarded_video"}));
+    // The new controller hears the events: a finished video pays out to it.
+    MainController::isDown = true;
+    m.ads.rewarded_events().on_rewarded_video_finished(1, "coins");
+    EXPECT_EQ(m.visible(), "s8");
+    (void)again;
+}
+
+TEST(ConsentOncePerProcess, AFormThatCannotBeBuiltStartsWithoutConsent) {
+    MainScene m;
+    m.ads.consent.should_show = Tristate::True;
+    m.ads.consent.can_build_form = false;
+    m.t.step();
+    m.ads.consent_info_events().on_consent_info_updated(make_consent(ConsentStatus::Unknown));
+    m.t.step();
+    EXPECT_EQ(starts_of(m.ads), (Lines{"start " + kKey + " " + kTypes + " consent=false"}));
+    m.t.advance(14.1);
+    EXPECT_EQ(m.visible(), "s2");
+}
+
+TEST(ConsentOncePerProcess, AFormFailureAfterTheAnswerLeavesOneStartWithTheAnswer) {
+    MainScene m;
+    m.ads.consent.should_show = Tristate::True;
+    m.t.step();
+    m.ads.consent_info_events().on_consent_info_updated(make_consent(ConsentStatus::Unknown));
+    m.t.step();
+    m.ads.consent_form_events().on_consent_form_loaded();
+    m.t.step();
+    m.ads.consent_form_events().on_consent_form_closed(make_consent(ConsentStatus::NonPersonalized));
+    m.t.advance(1);
+    m.ads.consent_form_events().on_consent_form_failed({"late", 1});
+    m.t.advance(15);
+    EXPECT_EQ(starts_of(m.ads), (Lines{"start " + kKey + " " + kTypes + " record=NON_PERSONALIZED"}));
+    EXPECT_EQ(m.ads.count("cache interstitial"), 1) << "one start sequence";
+    EXPECT_EQ(m.ads.count("show banner_bottom default"), 1);
+    EXPECT_EQ(m.visible(), "s2");
+}
+
+TEST(ConsentOncePerProcess, AKeptRefusalIsPassedOnWhenNoFormIsNeeded) {
+    MainScene m;
+    m.ads.consent.should_show = Tristate::False;  // the tool kept the user's earlier answer
+    m.t.step();
+    m.ads.consent_info_events().on_consent_info_updated(make_consent(ConsentStatus::NonPersonalized));
+    m.t.step();
+    EXPECT_EQ(starts_of(m.ads), (Lines{"start " + kKey + " " + kTypes + " record=NON_PERSONALIZED"}));
+}
+
+TEST(ConsentOncePerProcess, ABackPressOnTheSplashKeepsTheNameSwitch) {
+    MainScene m;
+    m.t.step();
+    m.t.advance(1);
+    m.t.rt.push_key(engine::Key::Back, true);
+    m.t.step();
+    m.t.rt.push_key(engine::Key::Back, false);
+    m.t.advance(6.5);
+    const auto* name1 = m.t.rt.scene()->find("Canvas/s1/Name1")->text();
+    EXPECT_EQ(name1->text(), AppProfile::AppName1);
+}
+
+}  // namespace

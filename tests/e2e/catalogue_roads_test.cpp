@@ -58,9 +58,11 @@ expect no-log "block_raiders"
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
-TEST(CatalogueRoads, CheckFillsLeadThroughScreensOfTheirOwnBackToTheApp) {
-    TempHome home;
-    const auto script = home.write("check.script", kToMenu + R"(
+// The add-on checks are screens of their own scenes; each has a way back by its button and by
+// the back key, and every way back reaches the menu at once: consent is not asked again, the ad
+// network is not started again, and no splash is waited through.
+TEST(CatalogueRoads, CheckScreensLeadBackToTheMenuWithoutAnotherStart) {
+    const std::string to_first_check = kToMenu + R"(
 tap MainController.LoadScene s3
 tap SelectMod.mod1
 wait 0.2
@@ -73,12 +75,16 @@ wait 2.5
 expect shown "50%"
 wait 2.7
 expect shown "100%"
-expect shown "Avalie-nos"
+expect shown "Quantas estrelas nós merecemos?"
 tap CloseRatImage.CloseRate
 tap LoadFile.LoadingFile
 frames 2
 expect scene 11
-tap LoadFileMC_2.LoadingFile
+)";
+    const char* const ways_back[] = {
+        "tap SceneBack.Open\nframes 2\n",
+        "key back\nframes 2\n",
+        R"(tap LoadFileMC_2.LoadingFile
 wait 5.2
 expect shown "Instale"
 tap down.OpenFile1
@@ -87,15 +93,37 @@ expect opened data:block_raiders.mcaddon
 tap LoadFileMC_2.LoadingFile
 frames 2
 expect scene 16
+key back
+frames 2
+)",
+        R"(tap LoadFileMC_2.LoadingFile
+wait 5.2
+tap LoadFileMC_2.LoadingFile
+frames 2
 tap LoadFileMC_3.LoadingFile
 wait 5.2
 tap LoadFileMC_3.LoadingFile
 frames 2
 expect scene 21
-expect panel s1
+)",
+    };
+    for (const char* way : ways_back) {
+        TempHome home;
+        const auto script = home.write("check.script", to_first_check + way + R"(
+frames 2
+expect panel s2
+tap MainController.LoadScene s4
+wait 0.2
+expect panel s4
 )");
-    auto r = run_packdeck(home, args_with(script.string(), {"--lang", "pt-PT"}));
-    EXPECT_EQ(r.exit_code, 0) << r.output;
+        auto r = run_packdeck(home, args_with(script.string(), {"--lang", "pt-PT"}));
+        EXPECT_EQ(r.exit_code, 0) << way << r.output;
+        std::size_t starts = 0;
+        for (auto at = r.output.find("Ad network: started"); at != std::string::npos;
+             at = r.output.find("Ad network: started", at + 1))
+            ++starts;
+        EXPECT_EQ(starts, 1u) << way << r.output;
+    }
 }
 
 TEST(CatalogueRoads, SavesTheThirdSkinAfterAVideoWithTheToast) {

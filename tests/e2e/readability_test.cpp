@@ -23,10 +23,7 @@ namespace render = platform::desktop::render;
 
 // Labels whose screens are being restyled: their low contrast is known and fixed elsewhere.
 // A listed label that passes is reported, so the list only shrinks.
-const std::set<std::pair<std::string, std::string>> kAwaitingRestyle = {
-    {"scene 11", "Canvas/Title"},  // the check screens' title on their light ground
-    {"scene 16", "Canvas/Title"},
-};
+const std::set<std::pair<std::string, std::string>> kAwaitingRestyle = {};
 
 double channel(int v) {
     const double c = v / 255.0;

@@ -1,6 +1,9 @@
 #include "support/test_runtime.hpp"
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "platform/desktop/file_assets.hpp"
 #include "profile/strings.hpp"
@@ -56,11 +59,16 @@ TestRuntime::TestRuntime()
     engine::clear_log_sinks();
     engine::add_log_sink(log);
     rt.set_scene_preparer(profile::localise_scene);
+    // Private storage of its own, so what one test keeps (a consent answer) no other test sees.
+    std::string dir = (std::filesystem::temp_directory_path() / "packdeck-data-XXXXXX").string();
+    if (::mkdtemp(dir.data())) system.data_dir = m_data_dir = dir;
 }
 
 TestRuntime::~TestRuntime() {
     rt.set_scene(nullptr);
     engine::clear_log_sinks();
+    std::error_code ec;
+    if (!m_data_dir.empty()) std::filesystem::remove_all(m_data_dir, ec);
 }
 
 void TestRuntime::step(int frames) {

@@ -99,6 +99,9 @@ public:
     engine::Node& load_scene_json(const std::string& json_text);
     bool logged(const std::string& text) const { return log->contains(text); }
     std::vector<std::string> messages() const { return log->messages(); }
+
+private:
+    std::string m_data_dir;  // made for this runtime, removed with it
 };
 
 }  // namespace testing_support

@@ -62,6 +62,10 @@ void apply(AdOptions& o, std::string_view key, std::string_view v) {
         if (v == "ok") o.form_ok = true;
         else if (v == "fail") o.form_ok = false;
         else bad(key, v, "ok or fail");
+    } else if (key == "consent-record") {
+        if (v == "keep") o.keep_consent_record = true;
+        else if (v == "forget") o.keep_consent_record = false;
+        else bad(key, v, "keep or forget");
     } else if (key == "interstitial") {
         o.interstitial = parse_fill(key, v, true);
     } else if (key == "rewarded") {
@@ -76,7 +80,7 @@ void apply(AdOptions& o, std::string_view key, std::string_view v) {
         o.interstitial_seconds = parse_seconds(key, v);
     } else {
         throw AdOptionsError("--ads: unknown key \"" + std::string(key) +
-                             "\" (keys: consent, consent-request, form, interstitial, rewarded, banner, "
+                             "\" (keys: consent, consent-request, form, consent-record, interstitial, rewarded, banner, "
                              "load-seconds, video-seconds, interstitial-seconds)");
     }
 }

@@ -16,6 +16,8 @@ struct AdOptions {
     ConsentRequestOutcome consent_request = ConsentRequestOutcome::Ok;
     int consent_fail_code = 0;  // with Fail
     bool form_ok = true;
+    // The user's answer is kept in private storage across runs; false forgets it at start.
+    bool keep_consent_record = true;
     Fill interstitial = Fill::Fill;
     Fill rewarded = Fill::Fill;
     Fill banner = Fill::Fill;  // Fill or NoFill

@@ -34,6 +34,7 @@ public:
     std::uint64_t version() const { return m_version; }
     Resolution resolution() const { return m_system.screen_resolution(); }
     std::string system_language() const { return m_system.system_language(); }
+    std::string data_dir() const { return m_system.persistent_data_dir(); }
     // Banner sizes follow the screen's width as a phone's density would (360 units wide).
     int units(int n) const;
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <map>
 
 #include "engine/log.hpp"
+#include "platform/desktop/consent_store.hpp"
 #include "platform/desktop/tcf_string.hpp"
 
 namespace platform::desktop {
@@ -15,6 +17,14 @@ namespace {
 constexpr int kCmpId = 1;
 constexpr int kCmpVersion = 1;
 constexpr int kVendorListVersion = 120;
+constexpr int kPolicyVersion = 4;
+// A recorded answer is asked for again once it is older than 13 months.
+constexpr std::int64_t kRecordLifetimeSeconds = 13 * 30.44 * 24 * 3600;
+
+std::int64_t unix_now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 // The vendors the network works with (global vendor list ids).
 const std::vector<int> kVendors = {1, 2, 4, 6, 8, 10};
 
@@ -111,6 +121,10 @@ private:
 
 void LocalConsent::request_consent_info(const std::string& app_key, ConsentInfoListener* listener) {
     m_info_listener.set(listener);
+    if (!m_core.options.keep_consent_record) {
+        std::error_code ignored;
+        std::filesystem::remove(consent_store_path(m_core.data_dir()), ignored);
+    }
     if (app_key.empty()) engine::log_info("Ad network: consent information asked for without an application key");
     m_core.later(m_core.options.load_seconds, [this] { deliver_info(); });
 }
@@ -120,9 +134,14 @@ void LocalConsent::deliver_info() {
     switch (o.consent_request) {
         case ConsentRequestOutcome::Ok: {
             m_info_arrived = true;
-            const ConsentStatus status = o.zone == ConsentZone::None ? ConsentStatus::Personalized
-                                                                     : ConsentStatus::Unknown;
-            m_record = std::make_shared<LocalConsentRecord>(status, o.zone, "", std::map<std::string, Tristate>{});
+            if (auto kept = kept_answer()) {
+                m_answered = true;
+                m_record = record_of(*kept);
+            } else {
+                const ConsentStatus status = o.zone == ConsentZone::None ? ConsentStatus::Personalized
+                                                                         : ConsentStatus::Unknown;
+                m_record = std::make_shared<LocalConsentRecord>(status, o.zone, "", std::map<std::string, Tristate>{});
+            }
             m_info_listener.emit(&ConsentInfoListener::on_consent_info_updated, m_record);
             break;
         }
@@ -182,7 +201,16 @@ std::string LocalConsent::answer(bool accepted) {
     auto form = std::exchange(m_dialog_form, nullptr);
     m_core.screen = AdScreen::None;
     m_answered = true;
-    m_record = answer_record(accepted);
+    StoredConsent answer;
+    answer.accepted = accepted;
+    answer.answered_at = unix_now();
+    answer.zone = m_core.options.zone;
+    answer.cmp_id = kCmpId;
+    answer.policy_version = kPolicyVersion;
+    answer.tc_string = tc_string(accepted, answer.answered_at);
+    m_record = record_of(answer);
+    if (!write_stored_consent(consent_store_path(m_core.data_dir()), answer))
+        engine::log_info("Ad network: the consent answer could not be kept in " + m_core.data_dir());
     m_core.changed();
     form->notify(m_core, &ConsentFormListener::on_consent_form_closed, m_record);
     return "";
@@ -197,9 +225,24 @@ std::string LocalConsent::consent_language() const {
     return "EN";
 }
 
-ConsentRecordPtr LocalConsent::answer_record(bool accepted) const {
-    const auto unix_seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+std::optional<StoredConsent> LocalConsent::kept_answer() const {
+    auto kept = read_stored_consent(consent_store_path(m_core.data_dir()));
+    // Asked again when the answer has expired, the policy changed, or the user is in another zone.
+    if (!kept || kept->policy_version != kPolicyVersion || kept->cmp_id != kCmpId ||
+        kept->zone != m_core.options.zone || unix_now() - kept->answered_at > kRecordLifetimeSeconds)
+        return std::nullopt;
+    return kept;
+}
+
+ConsentRecordPtr LocalConsent::record_of(const StoredConsent& answer) const {
+    std::map<std::string, Tristate> answers;
+    for (const auto& v : m_vendors) answers[v.bundle] = answer.accepted ? Tristate::True : Tristate::False;
+    return std::make_shared<LocalConsentRecord>(
+        answer.accepted ? ConsentStatus::Personalized : ConsentStatus::NonPersonalized, answer.zone, answer.tc_string,
+        std::move(answers));
+}
+
+std::string LocalConsent::tc_string(bool accepted, std::int64_t unix_seconds) const {
     TcfFields f;
     f.created = f.last_updated = day_deciseconds(unix_seconds);
     f.cmp_id = kCmpId;
@@ -207,7 +250,7 @@ ConsentRecordPtr LocalConsent::answer_record(bool accepted) const {
     f.consent_screen = 1;
     f.consent_language = consent_language();
     f.vendor_list_version = kVendorListVersion;
-    f.policy_version = 4;
+    f.policy_version = kPolicyVersion;
     f.service_specific = true;
     f.disclosed_vendors = kVendors;
     if (accepted) {
@@ -218,10 +261,7 @@ ConsentRecordPtr LocalConsent::answer_record(bool accepted) const {
         f.vendor_consents = kVendors;
         f.vendor_legitimate_interests = kVendors;
     }
-    std::map<std::string, Tristate> answers;
-    for (const auto& v : m_vendors) answers[v.bundle] = accepted ? Tristate::True : Tristate::False;
-    return std::make_shared<LocalConsentRecord>(accepted ? ConsentStatus::Personalized : ConsentStatus::NonPersonalized,
-                                                m_core.options.zone, encode_tc_string(f), std::move(answers));
+    return encode_tc_string(f);
 }
 
 }  // namespace platform::desktop

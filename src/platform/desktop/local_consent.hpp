@@ -2,11 +2,13 @@
 // The local ad network's own consent tool: consent information per the options' zone, the forms
 // it builds, the dialog on screen and the record an answer writes (with its TC string).
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ad_network.hpp"
+#include "platform/desktop/consent_store.hpp"
 #include "platform/desktop/local_ad_core.hpp"
 
 namespace platform::desktop {
@@ -35,7 +37,10 @@ public:
 
 private:
     void deliver_info();
-    ConsentRecordPtr answer_record(bool accepted) const;
+    // The user's earlier answer, kept in private storage, while it still holds.
+    std::optional<StoredConsent> kept_answer() const;
+    ConsentRecordPtr record_of(const StoredConsent& answer) const;
+    std::string tc_string(bool accepted, std::int64_t unix_seconds) const;
     std::string consent_language() const;
 
     AdCore& m_core;

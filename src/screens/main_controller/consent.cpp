@@ -52,6 +52,13 @@ std::string failure_code_line(int code) {
     }
 }
 
+// A record in which the user held back some consent (an answer kept from an earlier run): the
+// consent flag true would overrule it.
+bool withholds_consent(const platform::ConsentRecordPtr& consent) {
+    return consent && (consent->status() == platform::ConsentStatus::NonPersonalized ||
+                       consent->status() == platform::ConsentStatus::PartlyPersonalized);
+}
+
 }  // namespace
 
 void MainController::awake() { engine::runtime().ads().request_permissions(this); }
@@ -78,7 +85,8 @@ void MainController::update() {
         RequesT = false;
         if (consentManager->should_show_consent_dialog() == platform::Tristate::True) {
             loadConsentForm();
-        } else if (start_ads(true, true)) {
+        } else if (!m_form_closed &&
+                   start_ads(true, withholds_consent(currentConsent) ? std::nullopt : std::optional<bool>(true))) {
             start_sequence(Splash2());
         }
     }
@@ -98,7 +106,13 @@ void MainController::register_ad_listeners() {
 void MainController::loadConsentForm() {
     auto& manager = consentManager ? *consentManager : engine::runtime().ads().consent_manager();
     consentForm = manager.build_form(this);
-    if (consentForm) consentForm->load();
+    if (consentForm) {
+        consentForm->load();
+        return;
+    }
+    // No form will load, show or close, so nothing else would leave the splash.
+    engine::log_info("Consent form could not be built");
+    start_without_consent();
 }
 
 void MainController::showFormAsDialog() {
@@ -118,13 +132,17 @@ void MainController::on_consent_form_loaded() {
 
 void MainController::on_consent_form_failed(const platform::ConsentFailure& failure) {
     engine::log_info("Consent form failed: " + failure.reason);
-    // No form will close, so nothing else would leave the splash: go on without consent.
-    start_without_consent();
+    // No form will close, so nothing else would leave the splash: go on without consent. Once
+    // the user has answered, Splash1 starts the ads with that answer and a late failure is only
+    // reported.
+    if (!m_form_closed) start_without_consent();
 }
 
 void MainController::on_consent_form_opened() { engine::log_info("Consent form opened"); }
 
 void MainController::on_consent_form_closed(platform::ConsentRecordPtr consent) {
+    if (m_form_closed || s_ad_started) return;  // one answer leads to one start
+    m_form_closed = true;
     currentConsent = std::move(consent);
     engine::log_info(std::string("Consent form closed, consent status: ") +
                      platform::to_string(currentConsent ? currentConsent->status()
@@ -144,17 +162,17 @@ void MainController::on_consent_info_failed(const platform::ConsentFailure* fail
 }
 
 void MainController::start_without_consent() {
-    if (start_ads(false, false)) start_sequence(Splash2());
+    if (!m_form_closed && start_ads(false, false)) start_sequence(Splash2());
 }
 
 bool MainController::start_ads(bool full_settings, std::optional<bool> consent_flag) {
-    if (m_ad_started) return false;
+    if (s_ad_started) return false;
     auto& net = engine::runtime().ads();
     if (full_settings) apply_full_settings(net);
     else apply_reduced_settings(net);
     if (consent_flag) net.start(appKey, kStartTypes, *consent_flag);
     else net.start(appKey, kStartTypes, currentConsent);
-    m_ad_started = true;
+    s_ad_started = true;
     register_ad_listeners();
     return true;
 }

@@ -153,5 +153,9 @@ private:
     // the consent record. False when it had started already.
     bool start_ads(bool full_settings, std::optional<bool> consent_flag);
     void register_ad_listeners();
-    bool m_ad_started = false;  // the ad SDK is started once per controller
+    // The consent flow and the ad start run once per process: a main scene loaded again finds the
+    // ads running and goes straight to the menu.
+    static inline bool s_ad_started = false;
+    static inline bool s_consent_asked = false;
+    bool m_form_closed = false;  // the user answered: the start waits for Splash1, with the answer
 };

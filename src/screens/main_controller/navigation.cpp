@@ -79,16 +79,28 @@ void MainController::reset_statics() {
     interIsShow = false;
     isDown = false;
     LoadA = false;
+    s_ad_started = false;
+    s_consent_asked = false;
 }
 
 void MainController::start() {
-    requestConsentInfoUpdate();
+    const bool first = !s_consent_asked;
+    if (first) {
+        s_consent_asked = true;
+        requestConsentInfoUpdate();
+    }
     ads = false;
     interIsShow = false;
     isDown = false;
     saveskin = std::make_unique<SaveSkin>();
     savewall = std::make_unique<wallpaper>();
     LoadA = true;
+    if (!first) {
+        // Consent was asked and the ads started earlier in this process: this controller only
+        // hears their events, and the splash has nothing left to wait for.
+        if (s_ad_started) register_ad_listeners();
+        start2scene();
+    }
 }
 
 void MainController::panel_switch(engine::Ref<engine::Node> target) {

@@ -1,0 +1,81 @@
+// The user's consent answer outlives the run, as a phone's consent tool keeps it: the next start
+// asks nothing and starts the ads with that answer, until the answer expires or is forgotten.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::run_packdeck;
+using testing_support::TempHome;
+
+const std::string kAnswer = R"(wait 10.3
+wait 2
+consent reject
+wait 15.1
+expect panel s2
+expect log "Ad network: started for interstitial, banner, rewarded video, consent NON_PERSONALIZED"
+)";
+// With an answer kept, the menu follows 14 s after the start at once, with no dialog.
+const std::string kKept = R"(wait 10.3
+wait 2
+expect no-log "Consent form"
+expect log "Ad network: started for interstitial, banner, rewarded video, consent NON_PERSONALIZED"
+wait 13.5
+expect panel s2
+)";
+const std::string kAskedAgain = R"(wait 10.3
+wait 2
+consent accept
+wait 15.1
+expect panel s2
+expect log "consent PERSONALIZED"
+)";
+
+fs::path record_of(const TempHome& home) {
+    return home.path() / "data" / "com.packdeck.blockraiders" / "IABTCF_consent.txt";
+}
+
+int run(const TempHome& home, const std::string& name, const std::string& script, const std::string& ads = "consent=gdpr") {
+    const auto file = home.write(name, script);
+    auto r = run_packdeck(home, {"--headless", "--ads", ads + ",interstitial=nofill", "--script", file.string()});
+    EXPECT_EQ(r.exit_code, 0) << name << "\n" << r.output;
+    return r.exit_code;
+}
+
+TEST(ConsentRecord, ARefusalIsKeptForTheNextRun) {
+    TempHome home;
+    ASSERT_EQ(run(home, "answer.script", kAnswer), 0);
+    const std::string kept = read_file(record_of(home));
+    EXPECT_NE(kept.find("IABTCF_TCString="), std::string::npos) << kept;
+    EXPECT_NE(kept.find("IABTCF_gdprApplies=1"), std::string::npos) << kept;
+    run(home, "kept.script", kKept);
+    run(home, "kept-again.script", kKept);
+}
+
+TEST(ConsentRecord, ItIsAskedForAgainWhenForgottenExpiredOrFromAnotherZone) {
+    TempHome home;
+    ASSERT_EQ(run(home, "answer.script", kAnswer), 0);
+    // The knob forgets it.
+    run(home, "forgotten.script", kAskedAgain, "consent=gdpr,consent-record=forget");
+    // Deleting the file forgets it.
+    fs::remove(record_of(home));
+    run(home, "deleted.script", kAskedAgain);
+    // Another zone asks its own question.
+    run(home, "ccpa.script", kAskedAgain, "consent=ccpa");
+    // An answer older than 13 months has expired.
+    std::string text = read_file(record_of(home));
+    const auto at = text.find("LocalConsent_AnsweredAt=");
+    ASSERT_NE(at, std::string::npos);
+    text = text.substr(0, at) + "LocalConsent_AnsweredAt=1600000000\n";
+    std::ofstream(record_of(home)) << text;
+    run(home, "expired.script", kAskedAgain, "consent=ccpa");
+}
+
+}  // namespace
