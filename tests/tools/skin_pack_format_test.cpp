@@ -101,7 +101,7 @@ TEST(SkinPackFormat, TheBuiltPackIsAManifestSkinsAndTextsInTheGamesFormats) {
     const std::set<std::string> manifest_keys = {"format_version", "header", "modules", "dependencies",
                                                  "metadata", "capabilities", "subpacks"};
     for (const auto& k : keys_of(manifest)) EXPECT_TRUE(manifest_keys.count(k)) << "manifest key " << k;
-    EXPECT_EQ(manifest["format_version"], 2);
+    EXPECT_EQ(manifest.value("format_version", 0), 2);
     const json& header = manifest["header"];
     ASSERT_TRUE(header.is_object());
     EXPECT_TRUE(header["name"].is_string() && !header["name"].get<std::string>().empty());
@@ -110,17 +110,17 @@ TEST(SkinPackFormat, TheBuiltPackIsAManifestSkinsAndTextsInTheGamesFormats) {
     EXPECT_TRUE(std::regex_match(header["uuid"].get<std::string>(), kUuid));
     ASSERT_EQ(manifest["modules"].size(), 1u);
     const json& module = manifest["modules"][0];
-    EXPECT_EQ(module["type"], "skin_pack");
+    EXPECT_EQ(module.value("type", ""), "skin_pack");
     EXPECT_TRUE(is_version(module["version"]));
     ASSERT_TRUE(module["uuid"].is_string());
     EXPECT_TRUE(std::regex_match(module["uuid"].get<std::string>(), kUuid));
-    EXPECT_NE(module["uuid"], header["uuid"]);
+    EXPECT_NE(module["uuid"].get<std::string>(), header["uuid"].get<std::string>());
 
     // skins.json: the pack's key twice, then each of the profile's six skins in order.
     const json skins = json::parse(entries["skins.json"]);
     EXPECT_EQ(keys_of(skins), (std::set<std::string>{"serialize_name", "localization_name", "skins"}));
-    const std::string pack = skins["localization_name"];
-    EXPECT_EQ(skins["serialize_name"], pack);
+    const std::string pack = skins.value("localization_name", "");
+    EXPECT_EQ(skins.value("serialize_name", ""), pack);
     ASSERT_EQ(skins["skins"].size(), 6u);
     std::set<std::string> expected_entries = {"manifest.json", "skins.json", "texts/languages.json"};
     std::vector<std::string> skin_keys;
@@ -128,10 +128,10 @@ TEST(SkinPackFormat, TheBuiltPackIsAManifestSkinsAndTextsInTheGamesFormats) {
         const json& skin = skins["skins"][std::size_t(i)];
         SCOPED_TRACE(skin.dump());
         EXPECT_EQ(keys_of(skin), (std::set<std::string>{"localization_name", "geometry", "texture", "type"}));
-        const std::string texture = profile["Skin" + std::to_string(i + 1)];
-        EXPECT_EQ(skin["texture"], texture);
-        EXPECT_EQ(skin["type"], "free");
-        skin_keys.push_back(skin["localization_name"]);
+        const std::string texture = profile.value("Skin" + std::to_string(i + 1), "");
+        EXPECT_EQ(skin.value("texture", ""), texture);
+        EXPECT_EQ(skin.value("type", ""), "free");
+        skin_keys.push_back(skin.value("localization_name", ""));
         expected_entries.insert(texture);
         // The picture as packaged among the assets, at 64x64, in the layout of its arm width:
         // a slim arm's faces are 3 texels wide, so its unfolded box ends 2 columns early and the
@@ -140,7 +140,7 @@ TEST(SkinPackFormat, TheBuiltPackIsAManifestSkinsAndTextsInTheGamesFormats) {
         const Picture pic(entries[texture]);
         ASSERT_EQ(pic.w, 64);
         ASSERT_EQ(pic.h, 64);
-        const std::string geometry = skin["geometry"];
+        const std::string geometry = skin.value("geometry", "");
         ASSERT_TRUE(geometry == "geometry.humanoid.custom" || geometry == "geometry.humanoid.customSlim");
         const bool slim = geometry == "geometry.humanoid.customSlim";
         EXPECT_EQ(pic.opaque_in_column(55, 20, 12), slim ? 0 : 12) << "right arm's back, last column";
