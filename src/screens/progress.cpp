@@ -5,7 +5,6 @@
 
 #include "engine/runtime.hpp"
 #include "install/load_file.hpp"
-#include "profile/strings.hpp"
 
 namespace {
 
@@ -49,7 +48,8 @@ void InstallReadiness::describe(engine::TypeBuilder<InstallReadiness>& t) {
     t.field("bar", &InstallReadiness::bar)
         .field("label", &InstallReadiness::label)
         .field("button", &InstallReadiness::button)
-        .optional("reason", &InstallReadiness::reason);
+        .optional("reason", &InstallReadiness::reason)
+        .optional("ready", &InstallReadiness::ready);
 }
 ENGINE_COMPONENT(InstallReadiness);
 
@@ -71,9 +71,9 @@ engine::Sequence InstallReadiness::watch() {
 }
 
 void InstallReadiness::show(float fill) {
-    const bool ready = fill >= full;
-    if (ready) label->set_text(profile::text("install.ready", profile::current_language()));
-    else label->set_text(fill > 0 ? install::percent_label(fill) : "");
-    button->set_interactable(ready);
-    if (reason) reason.object().set_active(!ready);
+    const bool is_ready = fill >= full;
+    label->set_text(fill > 0 ? install::percent_label(fill) : "");
+    button->set_interactable(is_ready);
+    if (reason) reason.object().set_active(!is_ready);
+    if (ready) ready.object().set_active(is_ready);
 }

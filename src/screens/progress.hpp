@@ -21,8 +21,8 @@ private:
     engine::Sequence move();
 };
 
-// Reads the install bar and shows where it is: the percent while it fills, the ready text when
-// full, and the delivery button disabled, with its reason shown, until then.
+// Reads the install bar and shows where it is: its percent, the ready note when full, and the
+// delivery button disabled, with its reason shown, until then.
 class InstallReadiness : public engine::Component {
 public:
     static void describe(engine::TypeBuilder<InstallReadiness>& t);
@@ -30,6 +30,7 @@ public:
     engine::Ref<engine::Text> label;
     engine::Ref<engine::Button> button;
     engine::Ref<engine::Text> reason;  // optional
+    engine::Ref<engine::Text> ready;   // optional
 
     void on_enable() override;
 

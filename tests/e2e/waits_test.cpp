@@ -116,11 +116,13 @@ TEST_F(Waits, InstallPanelShowsItsFillAndWhenItIsReady) {
     ASSERT_TRUE(bar && button);
     engine::Node* label = host->runtime().scene()->find("Canvas/s8/Percent");
     engine::Node* reason = host->runtime().scene()->find("Canvas/s8/WaitReason");
-    ASSERT_TRUE(label && reason);
+    engine::Node* ready = host->runtime().scene()->find("Canvas/s8/ReadyNote");
+    ASSERT_TRUE(label && reason && ready);
 
     // Mid fill: the percent, the reason, a button that takes no tap and looks it.
     EXPECT_TRUE(std::regex_match(label->text()->text(), std::regex("(4[5-9]|5[0-5])%"))) << label->text()->text();
     EXPECT_TRUE(reason->active_in_hierarchy());
+    EXPECT_FALSE(ready->active_in_hierarchy());
     EXPECT_FALSE(button->button()->interactable());
     draw();
     const double fill_on_track = contrast(pixel_at(*bar, 0.1f, 0.5f), pixel_at(*bar, 0.9f, 0.5f));
@@ -130,7 +132,9 @@ TEST_F(Waits, InstallPanelShowsItsFillAndWhenItIsReady) {
     EXPECT_FALSE(std::filesystem::exists(home.path() / "data" / "block_raiders.mcaddon")) << "a disabled button delivered";
 
     run("wait 3\n");
-    EXPECT_EQ(label->text()->text(), "Ready");
+    EXPECT_EQ(label->text()->text(), "100%");
+    EXPECT_TRUE(ready->active_in_hierarchy());
+    EXPECT_EQ(ready->text()->text(), "Ready to install");
     EXPECT_FALSE(reason->active_in_hierarchy());
     EXPECT_TRUE(button->button()->interactable());
     draw();
