@@ -15,7 +15,8 @@ TEST(Tour, PlaysThroughAndWritesEveryShot) {
     TempHome home;
     const std::string tour = std::string(PACKDECK_SOURCE_DIR) + "/product/tour.script";
     const fs::path out = home.path() / "tour";
-    const auto r = run_packdeck(home, {"--headless", "--script", tour, "--screenshots", out.string()});
+    // As scripts/run plays it: with a consent dialog on the way.
+    const auto r = run_packdeck(home, {"--headless", "--ads", "consent=gdpr", "--script", tour, "--screenshots", out.string()});
     ASSERT_EQ(r.exit_code, 0) << r.output;
     std::ifstream in(tour);
     std::string line;
