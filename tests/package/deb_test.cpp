@@ -66,11 +66,16 @@ expect file data:block_raiders.mcaddon same-as block_raiders.mcaddon
 expect opened data:block_raiders.mcaddon
 )");
     // Both Java bridges: the C++ stand-in, and JNI with the jars the package carries.
-    for (const char* java : {"stand-in", "jvm"}) {
+    for (const std::string java : {"stand-in", "jvm"}) {
         SCOPED_TRACE(java);
+        // In a sanitizer build the VM needs its own SIGSEGV, and LeakSanitizer cannot run beside
+        // its threads (as for tests/jni); the options mean nothing to other builds.
+        std::vector<std::string> env;
+        if (java == "jvm") env.push_back("ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0");
         const auto r = run_program(program.string(), home,
                                    {"--headless", "--java", java, "--ads", "consent=none,interstitial=nofill,video-seconds=3",
-                                    "--script", script.string(), "--log", (home.path() / "log.txt").string()});
+                                    "--script", script.string(), "--log", (home.path() / "log.txt").string()},
+                                   env);
         EXPECT_EQ(r.exit_code, 0) << r.output;
         const std::string log = read_file(home.path() / "log.txt");
         EXPECT_EQ(log.find(PACKDECK_SOURCE_DIR), std::string::npos) << log;
