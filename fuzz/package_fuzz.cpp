@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                    static_cast<std::streamsize>(size));
     for (const char* kind : {".mcaddon", ".mcpack"}) {
         tools::PackageChecker checker;
-        tools::Problems problems;
-        checker.check(path, "FileName1 (fuzz)", kind, problems);
+        tools::Problems problems, warnings;
+        checker.check(path, "FileName1 (fuzz)", kind, problems, warnings);
     }
     return 0;
 }
