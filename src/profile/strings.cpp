@@ -47,7 +47,7 @@ StringTable StringTable::parse(const std::string& json_text) {
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(json_text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // bad syntax, or a number no double holds
         throw ProfileError("strings", std::string("not valid JSON: ") + e.what());
     }
     if (!doc.is_object()) throw ProfileError("strings", "not a JSON object");

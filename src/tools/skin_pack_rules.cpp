@@ -92,7 +92,7 @@ void PackageChecker::check_skin_pack(const std::string& path, const std::string&
         try {
             doc = json::parse(text);
             return true;
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {  // bad syntax, or a number no double holds
             out.push_back(where + ": " + name + ": not valid JSON: " + e.what());
             return false;
         }

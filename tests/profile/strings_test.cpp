@@ -69,6 +69,7 @@ TEST(Strings, ABadTableIsRefusedNamingTheEntry) {
         {R"({"a.b": {"fr": "Peaux"}})", "strings.a.b.fr"},
         {R"({"a.b": {"en": 3}})", "strings.a.b.en"},
         {R"({"a.b": {"en": "x"}, )", "strings"},
+        {R"({"a.b": {"en": "x"}, "c": 1e400})", "strings"},  // a number no double holds
     };
     for (const auto& [text, field] : cases) {
         try {
