@@ -1,5 +1,7 @@
 #include "automation/host.hpp"
 
+#include <mutex>
+
 #include "automation/device_texts.hpp"
 
 #include <SDL.h>
@@ -11,6 +13,7 @@
 #include "automation/bundled_product.hpp"
 #include "platform/desktop/posix_io.hpp"
 #include "platform/desktop/spawn.hpp"
+#include "platform/hand_off.hpp"
 #include "platform/jni/jni_java.hpp"
 #include "profile/app_profile.hpp"
 #include "profile/strings.hpp"
@@ -102,7 +105,23 @@ Host::Host(Options options) : m_options(std::move(options)) {
     }
 }
 
+// Lets a thread end its work in flight, with a task for the main thread, while the host lives.
+struct Host::Mailbox {
+    std::mutex mutex;
+    engine::MainQueue* queue = nullptr;
+    void finish(std::function<void()> task) {
+        std::lock_guard lock(mutex);
+        if (!queue) return;
+        if (task) queue->post(std::move(task));
+        queue->end_io();
+    }
+};
+
 Host::~Host() {
+    if (m_mailbox) {
+        std::lock_guard lock(m_mailbox->mutex);
+        m_mailbox->queue = nullptr;
+    }
     m_runtime.reset();
     engine::clear_log_sinks();
 }
@@ -129,15 +148,38 @@ platform::Java& Host::start_java() {
     return *m_jni;
 }
 
+// The desktop's opener is xdg-open, which exits 3 when nothing opens the file's type and another
+// non-zero status when the opening failed. Headless runs open nothing and stand in for a phone
+// that hands the file over.
 void Host::content_opened(const std::string& path) {
     m_opened.push_back(path);
     if (m_options.headless) {
         engine::log_info("Content opener: " + path);
+        platform::report_hand_off(path, platform::HandOff::Opening);
         return;
     }
+    if (!m_mailbox) {
+        m_mailbox = std::make_shared<Mailbox>();
+        m_mailbox->queue = &m_queue;
+    }
     std::string error;
-    if (!platform::desktop::spawn_detached({"xdg-open", path}, error))
+    // A scripted run waits for the opener's answer, so what it shows is the same every run.
+    m_queue.begin_io();
+    const bool started = platform::desktop::spawn_watched({"xdg-open", path}, error,
+                                                          [mailbox = m_mailbox, path](int status) {
+        if (status == 0) return mailbox->finish({});
+        mailbox->finish([path, status] {
+            engine::log_info("Content opener could not open " + path + ": xdg-open exit status " + std::to_string(status));
+            platform::report_hand_off(path, status == 3 ? platform::HandOff::NoApplication : platform::HandOff::Failed);
+        });
+    });
+    if (!started) {
+        m_queue.end_io();
         engine::log_info("Content opener cannot open " + path + ": " + error);
+        platform::report_hand_off(path, platform::HandOff::NoApplication);
+        return;
+    }
+    platform::report_hand_off(path, platform::HandOff::Opening);
 }
 
 // The desktop's chooser: the text goes to the clipboard and a short notice says so.

@@ -97,6 +97,9 @@ private:
     std::unique_ptr<platform::Java> m_jni;
     std::unique_ptr<platform::desktop::DesktopGallery> m_gallery;
     std::vector<std::string> m_opened, m_shared;
+    // Where opener programs that exit after the host is gone post nothing.
+    struct Mailbox;
+    std::shared_ptr<Mailbox> m_mailbox;
     struct Notice {
         std::string text;
         double until = 0;  // game time

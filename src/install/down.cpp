@@ -6,25 +6,60 @@
 #include "engine/runtime.hpp"
 #include "install/delivery.hpp"
 #include "profile/app_profile.hpp"
+#include "profile/language.hpp"
+#include "profile/strings.hpp"
 #include "screens/select_mod.hpp"
 
 ENGINE_COMPONENT(down);
 
-void down::describe(engine::TypeBuilder<down>& t) { t.op("OpenFile1", &down::OpenFile1); }
+void down::describe(engine::TypeBuilder<down>& t) {
+    t.optional("status", &down::status).op("OpenFile1", &down::OpenFile1);
+}
 
 void down::OpenFile1() {
     if (SelectMod::MOD == 1) start_sequence(BeginDownloadingContent1());
     else if (SelectMod::MOD == 2) start_sequence(BeginDownloadingContent2());
 }
 
-void down::LoadContent(const std::string& path) { AndroidContentOpenerWrapper::OpenContent(path); }
+void down::LoadContent(const std::string& path) {
+    m_handed = path;
+    platform::set_hand_off_listener(this);
+    AndroidContentOpenerWrapper::OpenContent(path);
+}
 
 engine::Sequence down::BeginDownloadingContent1() {
-    return install::deliver(AppProfile::FileName1, [this](const std::string& p) { LoadContent(p); });
+    return install::deliver(
+        AppProfile::FileName1, [this](const std::string& p) { LoadContent(p); },
+        [this] { show_status("install.handoff_failed"); });
 }
 
 engine::Sequence down::BeginDownloadingContent2() {
-    return install::deliver(AppProfile::FileName2, [this](const std::string& p) { LoadContent(p); });
+    return install::deliver(
+        AppProfile::FileName2, [this](const std::string& p) { LoadContent(p); },
+        [this] { show_status("install.handoff_failed"); });
+}
+
+void down::on_hand_off(const std::string& path, platform::HandOff outcome) {
+    if (path != m_handed) return;
+    switch (outcome) {
+        case platform::HandOff::Opening: show_status("install.handoff_opening"); break;
+        case platform::HandOff::NoApplication: show_status("install.handoff_no_app"); break;
+        case platform::HandOff::Failed: show_status("install.handoff_failed"); break;
+    }
+}
+
+void down::show_status(const char* key) {
+    if (!status) return;
+    status->set_text(profile::text(key, profile::current_language()));
+    status.object().set_active(true);
+}
+
+void down::on_disable() {
+    if (status) status.object().set_active(false);
+}
+
+void down::on_destroy() {
+    if (platform::hand_off_listener() == this) platform::set_hand_off_listener(nullptr);
 }
 
 void AndroidContentOpenerWrapper::OpenContent(const std::string& filePath) {

@@ -5,16 +5,27 @@
 
 #include "engine/component.hpp"
 #include "engine/registry.hpp"
+#include "engine/ref.hpp"
+#include "platform/hand_off.hpp"
 #include "platform/java.hpp"
 
-class down : public engine::Component {
+class down : public engine::Component, public platform::HandOffListener {
 public:
     static void describe(engine::TypeBuilder<down>& t);
 
+    // Optional: says what became of the last delivery, in the user's language.
+    engine::Ref<engine::Text> status;
+
     void OpenFile1();  // add-on 1 or 2 as SelectMod.MOD says; any other value does nothing
+
+    void on_hand_off(const std::string& path, platform::HandOff outcome) override;
+    void on_disable() override;  // the panel's report goes with the panel
+    void on_destroy() override;
 
 private:
     void LoadContent(const std::string& path);
+    void show_status(const char* key);
+    std::string m_handed;  // the copy handed to the opener last
     engine::Sequence BeginDownloadingContent1();
     engine::Sequence BeginDownloadingContent2();
 };

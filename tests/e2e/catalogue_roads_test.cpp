@@ -52,6 +52,7 @@ tap down.OpenFile1
 wait 0.2
 expect file data:glow_ores.mcpack same-as glow_ores.mcpack
 expect opened data:glow_ores.mcpack
+expect shown "The game is opening the add-on…"
 expect no-log "block_raiders"
 )");
     auto r = run_packdeck(home, args_with(script.string()));

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -10,7 +11,9 @@ extern char** environ;
 
 namespace platform::desktop {
 
-bool spawn_detached(const std::vector<std::string>& argv, std::string& error) {
+bool spawn_detached(const std::vector<std::string>& argv, std::string& error) { return spawn_watched(argv, error, {}); }
+
+bool spawn_watched(const std::vector<std::string>& argv, std::string& error, std::function<void(int status)> exited) {
     if (argv.empty()) {
         error = "nothing to run";
         return false;
@@ -24,9 +27,11 @@ bool spawn_detached(const std::vector<std::string>& argv, std::string& error) {
         error = argv[0] + ": " + std::strerror(rc);
         return false;
     }
-    std::thread([pid] {
+    std::thread([pid, exited = std::move(exited)] {
         int status = 0;
-        waitpid(pid, &status, 0);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (exited) exited(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     }).detach();
     return true;
 }
