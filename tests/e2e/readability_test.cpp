@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <set>
 #include <sstream>
 
 #include "automation/device_screens.hpp"
@@ -21,9 +20,6 @@
 namespace {
 namespace render = platform::desktop::render;
 
-// Labels whose screens are being restyled: their low contrast is known and fixed elsewhere.
-// A listed label that passes is reported, so the list only shrinks.
-const std::set<std::pair<std::string, std::string>> kAwaitingRestyle = {};
 
 double channel(int v) {
     const double c = v / 255.0;
@@ -147,9 +143,7 @@ public:
             for (std::size_t j = i + 1; j < labels.size(); ++j)
                 if (overlaps(drawn, to_rect(labels[j].fit.drawn), 2))
                     fail(what + "overlaps \"" + labels[j].text + "\"");
-            const bool awaiting = kAwaitingRestyle.count({screen, l.name}) > 0;
-            const bool reads = measure_contrast(l, with, without, awaiting ? nullptr : &what);
-            if (awaiting && reads) fail(what + "reads now: take it off kAwaitingRestyle");
+            measure_contrast(l, with, without, what);
         }
     }
 
@@ -163,9 +157,8 @@ private:
         return out;
     }
 
-    // True when the label reads; when it does not, reports why under `what` unless null.
-    bool measure_contrast(const Label& l, const std::vector<SDL_Color>& with, const std::vector<SDL_Color>& without,
-                          const std::string* what) {
+    void measure_contrast(const Label& l, const std::vector<SDL_Color>& with, const std::vector<SDL_Color>& without,
+                          const std::string& what) {
         const int x0 = std::max(0, static_cast<int>(l.box.x)), y0 = std::max(0, static_cast<int>(l.box.y));
         const int x1 = std::min(1080, static_cast<int>(l.box.x + l.box.w));
         const int y1 = std::min(1920, static_cast<int>(l.box.y + l.box.h));
@@ -173,8 +166,8 @@ private:
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) strongest = std::max(strongest, distance(with[y * 1080 + x], without[y * 1080 + x]));
         if (strongest < 24) {
-            if (what) fail(*what + "draws no visible ink");
-            return false;
+            fail(what + "draws no visible ink");
+            return;
         }
         // The glyphs' solid cores, not their anti-aliased edges; a fifth of them may sit on a
         // lucky spot of a busy background, the rest must read.
@@ -187,14 +180,12 @@ private:
         std::sort(ratios.begin(), ratios.end());
         const double ratio = ratios[ratios.size() / 5];
         const double needed = large(l.size, l.bold) ? 3.0 : 4.5;
-        if (ratio >= needed) return true;
-        if (what) {
+        if (ratio < needed) {
             std::ostringstream s;
             s.precision(3);
-            s << *what << "contrast " << ratio << ":1, needs " << needed << ":1";
+            s << what << "contrast " << ratio << ":1, needs " << needed << ":1";
             fail(s.str());
         }
-        return false;
     }
 
     void fail(const std::string& why) { m_failures.push_back(why); }
