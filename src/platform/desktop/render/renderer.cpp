@@ -17,6 +17,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Every pixel of an RGBA picture fully opaque (other formats are not looked into).
+bool opaque(const SDL_Surface& s) {
+    if (s.format->format != SDL_PIXELFORMAT_RGBA32) return false;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = static_cast<const Uint8*>(s.pixels) + y * s.pitch;
+        for (int x = 0; x < s.w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 SDL_Color to_sdl(const engine::Color& c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
@@ -132,6 +143,7 @@ SDL_Texture* Renderer::texture(const std::string& name) {
                               "; a picture must be at most " + std::to_string(kMaxPictureSide) + " on a side");
         } else if (SDL_Surface* s = load_picture(found)) {
             t = SDL_CreateTextureFromSurface(m_renderer, s);
+            if (t && opaque(*s)) m_opaque.insert(t);
             SDL_FreeSurface(s);
             if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         } else {
@@ -140,6 +152,10 @@ SDL_Texture* Renderer::texture(const std::string& name) {
     }
     m_textures[name] = t;
     return t;
+}
+
+void Renderer::set_blend(SDL_Texture* t, Uint8 alpha) const {
+    SDL_SetTextureBlendMode(t, alpha == 255 && m_opaque.count(t) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::draw(engine::Scene* scene, const std::vector<const Overlay*>& overlays) {
@@ -178,6 +194,7 @@ void Renderer::draw_node(engine::Node& node) {
             const SDL_Color k = to_sdl(c);
             SDL_SetTextureColorMod(t, k.r, k.g, k.b);
             SDL_SetTextureAlphaMod(t, k.a);
+            set_blend(t, k.a);
             const bool flip = mirrored && img->flip_in_rtl;
             if (src.w > 0 && dst.w > 0)
                 SDL_RenderCopyExF(m_renderer, t, &src, &dst, 0, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
@@ -193,6 +210,7 @@ void Renderer::draw_node(engine::Node& node) {
         if (t) {
             SDL_SetTextureColorMod(t, k.r, k.g, k.b);
             SDL_SetTextureAlphaMod(t, k.a);
+            set_blend(t, k.a);
             SDL_RenderCopyF(m_renderer, t, nullptr, &box);
         } else {
             fill_rect(box, raw->color(), 0);
@@ -260,6 +278,7 @@ void Renderer::draw_figure(const engine::SkinModel& model, const SDL_FRect& box)
     SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);  // its faces are shaded through their vertices
     // Room for the figure turned any way: its height with the hat, and its arms across.
     const float s = std::min(box.h / (2 * figure_half_height), box.w / 18);
     const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,12 +53,15 @@ private:
     SDL_FRect to_pixels(const engine::Rect& r) const;
     void fill_rect(const SDL_FRect& r, const engine::Color& c, float radius_px);
     SDL_Texture* texture(const std::string& name);
+    // Blending only where it can change a pixel: an opaque picture drawn at full alpha is copied.
+    void set_blend(SDL_Texture* t, Uint8 alpha) const;
 
     SDL_Renderer* m_renderer;
     std::vector<std::string> m_dirs;
     std::unique_ptr<Fonts> m_fonts;
     std::unique_ptr<TextPainter> m_text;
     std::map<std::string, SDL_Texture*> m_textures;  // null: could not be loaded
+    std::set<const SDL_Texture*> m_opaque;            // of those, the ones without a clear pixel
     float m_scale = 1, m_off_x = 0, m_off_y = 0;
     SDL_Rect m_clip{};                   // where drawing may go now, in output pixels
     std::vector<SDL_Vertex> m_vertices;  // kept between figures, so drawing one allocates nothing
