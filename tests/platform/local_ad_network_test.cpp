@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
 
+#include "platform/desktop/tcf_string.hpp"
 #include "platform/tc_string_decoder.hpp"
+#include "support/program.hpp"
 #include "support/test_runtime.hpp"
 
 namespace {
@@ -244,6 +248,53 @@ TEST(LocalAdNetwork, ConsentStringDecodes) {
         }
         EXPECT_EQ(f.rec.record->has_consent_for_vendor("com.example.other"), Tristate::Unknown);
     }
+}
+
+// The IAB's reference library reads the strings the way our own reader does, and accepts them.
+TEST(LocalAdNetwork, ConsentStringsPassTheReferenceDecoder) {
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accept" : "reject");
+        Fixture f("consent=gdpr,load-seconds=0");
+        auto form = f.net.consent_manager().build_form(&f.rec);
+        form->load();
+        f.t.step();
+        form->show_as_dialog();
+        accept ? f.net.accept_consent() : f.net.reject_consent();
+        f.t.step();
+        ASSERT_TRUE(f.rec.record);
+        const std::string s = f.rec.record->iab_consent_string();
+        const auto ours = decode_tc_string(s);
+        testing_support::TempHome home;
+        const auto r = testing_support::run_program(
+            "node", home, {std::string(PACKDECK_SOURCE_DIR) + "/tools/tcf_decode/decode.js", s});
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        const auto ref = nlohmann::json::parse(r.output);
+        EXPECT_EQ(ref["cmpId"], ours.cmp_id);
+        EXPECT_GE(ours.cmp_id, 2);
+        EXPECT_EQ(ref["version"], 2);
+        EXPECT_EQ(ref["policyVersion"], ours.policy_version);
+        EXPECT_EQ(ref["vendorListVersion"], ours.vendor_list_version);
+        EXPECT_EQ(ref["consentLanguage"], ours.consent_language);
+        EXPECT_EQ(ref["isServiceSpecific"], true);
+        EXPECT_EQ(ref["created"].get<std::int64_t>(), ours.created * 100) << "deciseconds against milliseconds";
+        EXPECT_EQ(ref["purposeConsents"].get<std::vector<int>>(), ours.purposes_consent);
+        EXPECT_EQ(ref["purposeLegitimateInterests"].get<std::vector<int>>(), ours.purposes_li);
+        EXPECT_EQ(ref["specialFeatureOptins"].get<std::vector<int>>(), ours.special_features);
+        EXPECT_EQ(ref["vendorConsents"].get<std::vector<int>>(), ours.vendor_consents);
+        EXPECT_EQ(ref["vendorLegitimateInterests"].get<std::vector<int>>(), ours.vendor_li);
+        EXPECT_EQ(ref["vendorsDisclosed"].get<std::vector<int>>(), ours.disclosed_vendors);
+    }
+    // The reference refuses what it should: CMP id 1 is no valid id.
+    platform::desktop::TcfFields old;
+    old.created = old.last_updated = platform::desktop::day_deciseconds(1700000000);
+    old.cmp_id = 1;
+    old.vendor_list_version = 120;
+    testing_support::TempHome home;
+    const auto r = testing_support::run_program(
+        "node", home,
+        {std::string(PACKDECK_SOURCE_DIR) + "/tools/tcf_decode/decode.js", platform::desktop::encode_tc_string(old)});
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("cmpId"), std::string::npos) << r.output;
 }
 
 // The decoder reads a string published with the format's documentation the way its fields say.

@@ -14,7 +14,7 @@ namespace platform::desktop {
 namespace {
 
 // Identity of the network's own consent tool in the strings it writes.
-constexpr int kCmpId = 1;
+constexpr int kCmpId = 4095;  // CMP ids start at 2; the local tool takes the last of the 12-bit range
 constexpr int kCmpVersion = 1;
 constexpr int kVendorListVersion = 120;
 constexpr int kPolicyVersion = 4;
