@@ -3,6 +3,7 @@
 #include "engine/node.hpp"
 #include "install/delivery.hpp"
 #include "install/down.hpp"
+#include "platform/hand_off.hpp"
 #include "profile/language.hpp"
 #include "profile/strings.hpp"
 
@@ -14,6 +15,34 @@ void tell(const engine::Ref<engine::Text>& status, const char* key) {
     if (!status) return;  // the page went meanwhile
     status->set_text(profile::text(key, profile::current_language()));
     status.object().set_active(true);
+}
+
+// Hears what became of the pack handed to the opener and says it on the page that asked. It
+// outlives the pages, since the device may answer after the user has moved on.
+class PackHandOff : public platform::HandOffListener {
+public:
+    void expect(const std::string& path, engine::Ref<engine::Text> line) {
+        m_path = path;
+        m_line = std::move(line);
+        platform::set_hand_off_listener(this);
+    }
+    void on_hand_off(const std::string& path, platform::HandOff outcome) override {
+        if (path != m_path) return;
+        switch (outcome) {
+            case platform::HandOff::Opening: tell(m_line, "use_in_game.opening"); break;
+            case platform::HandOff::NoApplication: tell(m_line, "use_in_game.no_app"); break;
+            case platform::HandOff::Failed: tell(m_line, "use_in_game.failed"); break;
+        }
+    }
+
+private:
+    std::string m_path;
+    engine::Ref<engine::Text> m_line;
+};
+
+PackHandOff& pack_hand_off() {
+    static PackHandOff listener;
+    return listener;
 }
 
 }  // namespace
@@ -55,13 +84,13 @@ engine::Ref<engine::Node> UseInGame::pay_out(engine::Component& runner) {
     runner.start_sequence(install::deliver(
         kSkinPackFileName,
         [line](const std::string& path) {
+            pack_hand_off().expect(path, line);
             try {
                 AndroidContentOpenerWrapper::OpenContent(path);
             } catch (...) {
-                tell(line, "use_in_game.failed");
+                tell(line, "use_in_game.failed");  // the bridge itself failed: no report follows
                 throw;
             }
-            tell(line, "use_in_game.opening");
         },
         [line] { tell(line, "use_in_game.failed"); }));
     return page;
