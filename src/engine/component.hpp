@@ -27,7 +27,6 @@ class Component {
 public:
     virtual ~Component();
     Node* node() const { return m_node; }
-    ComponentState state() const { return m_state; }
 
     virtual void awake() {}
     virtual void on_enable() {}
