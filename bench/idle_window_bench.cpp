@@ -1,17 +1,23 @@
-// CPU use of the real window sitting on the main menu: the process's own CPU time
-// (getrusage) over 10 s of idle menu, after the start-up has brought the menu up. Runs under a
-// private Xvfb display when there is no DISPLAY. Target: under 0.5 %.
+// CPU use of the real window sitting on the main menu, and on a skin page once its 3-D figure
+// rests: the process's own CPU time (getrusage) over 10 s (target: under 0.5 %); and the frames
+// drawn per second while the figure turns (target: 50 or more, it turns in 60 steps a second).
+// Runs under a private Xvfb display when there is no DISPLAY.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "automation/host.hpp"
+#include "automation/invoke.hpp"
+#include "engine/changes.hpp"
+#include "engine/component.hpp"
 #include "automation/window.hpp"
 #include "engine/scene.hpp"
 #include "screens/app_state.hpp"
@@ -30,36 +36,40 @@ double cpu_seconds() {
 // The start-up (permissions, consent, ad start, then 14 to 15 s) shows the menu at about 26 s.
 constexpr double settle_seconds = 32;
 constexpr double idle_seconds = 10;
+// A skin page's figure turns once in 12 s after the page is shown, then rests.
+constexpr double turn_sample_seconds = 4;
+constexpr double turn_rest_after = 14;
 
-void IdleMainMenu(benchmark::State& state) {
-    std::unique_ptr<testing_support::Xvfb> xvfb;
+// The window on the main menu, and once it is up, what `measure` does from another thread
+// (sleeping, reading the CPU clock, posting work to the main thread) before the window closes.
+// False when the window did not run.
+bool run_window_on_menu(benchmark::State& state, const std::function<void(automation::Host&)>& measure,
+                        const std::function<void(automation::Host&)>& check = {}) {
+    // One private display for every window of the run.
+    static std::unique_ptr<testing_support::Xvfb> xvfb;
     if (!std::getenv("DISPLAY")) {
         xvfb = std::make_unique<testing_support::Xvfb>();
         if (!xvfb->ok()) {
             state.SkipWithError(xvfb->error().c_str());
-            return;
+            return false;
         }
         setenv("DISPLAY", xvfb->display().c_str(), 1);
     }
     const auto temp = std::filesystem::temp_directory_path() / ("packdeck-idle-" + std::to_string(getpid()));
-    for (auto _ : state) {
-        automation::Options o;
-        o.data_dir = (temp / "data").string();
-        o.gallery_dir = (temp / "gallery").string();
-        o.log_file = (temp / "log.txt").string();
-        o.ads = "consent=none";
-        o.window_width = 540;
-        std::filesystem::create_directories(temp);
-        app::reset_app_state();
+    automation::Options o;
+    o.data_dir = (temp / "data").string();
+    o.gallery_dir = (temp / "gallery").string();
+    o.log_file = (temp / "log.txt").string();
+    o.ads = "consent=none";
+    o.window_width = 540;
+    std::filesystem::create_directories(temp);
+    app::reset_app_state();
+    bool ok = true;
+    {
         automation::Host host(o);
-        double used = 0, wall = 0;
         std::thread watcher([&] {
             std::this_thread::sleep_for(std::chrono::duration<double>(settle_seconds));
-            const double c0 = cpu_seconds();
-            const auto t0 = std::chrono::steady_clock::now();
-            std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
-            used = cpu_seconds() - c0;
-            wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            measure(host);
             SDL_Event quit{};
             quit.type = SDL_QUIT;
             SDL_PushEvent(&quit);
@@ -67,18 +77,94 @@ void IdleMainMenu(benchmark::State& state) {
         const int status = automation::run_window(host);
         watcher.join();
         engine::Node* menu = host.runtime().scene() ? host.runtime().scene()->find_by_name("s2") : nullptr;
-        if (status != 0 || !menu || !menu->active_in_hierarchy()) {
-            state.SkipWithError("the window did not run on the main menu");
-            break;
+        if (status != 0 || !menu) {
+            state.SkipWithError("the window did not run the main scene");
+            ok = false;
+        } else if (check) {
+            check(host);
         }
-        state.SetIterationTime(wall);
-        state.counters["cpu_percent"] = 100.0 * used / wall;
-        state.counters["cpu_ms"] = 1000.0 * used;
     }
     std::error_code ec;
     std::filesystem::remove_all(temp, ec);
+    return ok;
+}
+
+// The process's own CPU time over `seconds` of wall time.
+struct CpuUse {
+    double used = 0, wall = 0;
+    void measure(double seconds) {
+        const double c0 = cpu_seconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        used = cpu_seconds() - c0;
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+bool shown(automation::Host& host, const char* panel) {
+    engine::Node* n = host.runtime().scene() ? host.runtime().scene()->find_by_name(panel) : nullptr;
+    return n && n->active_in_hierarchy();
+}
+
+void IdleMainMenu(benchmark::State& state) {
+    for (auto _ : state) {
+        CpuUse cpu;
+        if (!run_window_on_menu(state, [&](automation::Host&) { cpu.measure(idle_seconds); },
+                                [&](automation::Host& host) {
+                                    if (!shown(host, "s2")) state.SkipWithError("the window was not on the main menu");
+                                }))
+            break;
+        state.SetIterationTime(cpu.wall);
+        state.counters["cpu_percent"] = 100.0 * cpu.used / cpu.wall;
+        state.counters["cpu_ms"] = 1000.0 * cpu.used;
+    }
 }
 BENCHMARK(IdleMainMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The first skin's page: frames drawn per second while its 3-D figure turns on its own, then the
+// CPU use once the figure rests.
+void SkinPage(benchmark::State& state) {
+    for (auto _ : state) {
+        std::atomic<long> changed_frames{0};
+        std::atomic<bool> counting{false};
+        double turn_wall = 0;
+        CpuUse cpu;
+        const bool ran = run_window_on_menu(
+            state,
+            [&](automation::Host& host) {
+                host.runtime().post([&] {
+                    // A frame that changed what is drawn is a frame the window draws.
+                    host.on_frame = [&, last = std::uint64_t{0}]() mutable {
+                        const std::uint64_t now = engine::visual_revision();
+                        if (counting && now != last) ++changed_frames;
+                        last = now;
+                    };
+                    for (engine::Node* n : host.runtime().scene()->nodes())
+                        for (const auto& c : n->components())
+                            if (c->type_name() == "MainController") automation::invoke_operation(*c, "Back", "s9");
+                });
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                const auto t0 = std::chrono::steady_clock::now();
+                counting = true;
+                std::this_thread::sleep_for(std::chrono::duration<double>(turn_sample_seconds));
+                counting = false;
+                turn_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                std::this_thread::sleep_for(std::chrono::duration<double>(turn_rest_after - 1 - turn_sample_seconds));
+                cpu.measure(idle_seconds);
+            },
+            [&](automation::Host& host) {
+                engine::Node* figure = host.runtime().scene()->find("Canvas/s9/Figure");
+                if (!shown(host, "s9") || !figure || figure->skin_model()->yaw() != 0)
+                    state.SkipWithError("the window was not on a skin page with its figure at rest");
+                host.on_frame = nullptr;
+            });
+        if (!ran) break;
+        state.SetIterationTime(cpu.wall);
+        state.counters["turning_fps"] = static_cast<double>(changed_frames) / turn_wall;
+        state.counters["cpu_percent"] = 100.0 * cpu.used / cpu.wall;
+    }
+}
+BENCHMARK(SkinPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
@@ -88,8 +174,17 @@ int main(int argc, char** argv) {
     bench::Capture capture;
     benchmark::RunSpecifiedBenchmarks(&capture);
     benchmark::Shutdown();
-    const auto* r = capture.find("IdleMainMenu");
-    if (!r) return 0;  // filtered out
-    const double cpu = r->counters.at("cpu_percent");
-    return bench::table_row("idle window CPU on the main menu", bench::format("%.3f %%", cpu), "< 0.5 %", cpu < 0.5) ? 0 : 1;
+    bool met = true;
+    if (const auto* r = capture.find("IdleMainMenu")) {
+        const double cpu = r->counters.at("cpu_percent");
+        met &= bench::table_row("idle window CPU on the main menu", bench::format("%.3f %%", cpu), "< 0.5 %", cpu < 0.5);
+    }
+    if (const auto* r = capture.find("SkinPage")) {
+        const double fps = r->counters.at("turning_fps"), cpu = r->counters.at("cpu_percent");
+        met &= bench::table_row("skin page, 3-D figure turning: frames drawn per second", bench::format("%.1f", fps),
+                                ">= 50", fps >= 50);
+        met &= bench::table_row("idle window CPU on a skin page, figure at rest", bench::format("%.3f %%", cpu),
+                                "< 0.5 %", cpu < 0.5);
+    }
+    return met ? 0 : 1;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double turn_step = 1.0 / 30;
+constexpr double turn_step = 1.0 / 60;  // every frame of a 60 Hz display
 constexpr float degrees_per_second = 30;  // one slow turn in 12 s
 // Canvas units of drag per degree: a drag across the figure turns it about half way.
 constexpr float degrees_per_unit = 0.4f;
@@ -44,11 +44,7 @@ engine::SkinModel& SkinViewer::figure() {
     return model ? *model : node()->add_skin_model();
 }
 
-void SkinViewer::start() {
-    engine::SkinModel& model = figure();
-    model.set_texture(skin_file(skin));
-    start_sequence(read_arm_width(model.texture()));
-}
+void SkinViewer::start() { start_sequence(read_arm_width(skin_file(skin))); }
 
 engine::Sequence SkinViewer::read_arm_width(std::string texture) {
     auto& rt = engine::runtime();
@@ -62,6 +58,7 @@ engine::Sequence SkinViewer::read_arm_width(std::string texture) {
 void SkinViewer::on_enable() {
     m_touched = false;
     engine::SkinModel& model = figure();
+    model.set_texture(skin_file(skin));
     model.set_yaw(0);
     model.set_pitch(0);
     start_sequence(turn_once());
@@ -71,7 +68,9 @@ engine::Sequence SkinViewer::turn_once() {
     engine::SkinModel& model = figure();
     const double began = engine::runtime().time();
     for (;;) {
-        co_await engine::seconds(turn_step);
+        // To the next beat of a fixed beat from the start, so a late frame puts no later one back.
+        const double since = engine::runtime().time() - began;
+        co_await engine::seconds((std::floor(since / turn_step) + 1) * turn_step - since);
         if (m_touched) co_return;
         const auto turned = static_cast<float>(engine::runtime().time() - began) * degrees_per_second;
         if (turned >= 360) break;

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(SkinViewerPage, FrontViewShowsThePagesSkinFaceWhereTheFaceIs) {
     for (int page : {9, 11}) {
-        run("call MainController.Back s" + std::to_string(page) + "\nframes 1\n");
+        run("call MainController.Back s" + std::to_string(page) + "\n");  // drawn as it is first shown
         engine::Node& node = figure(page);
         const engine::SkinModel& model = *node.skin_model();
         ASSERT_FLOAT_EQ(model.yaw(), 0) << "the front comes first";
