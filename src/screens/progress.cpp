@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "engine/runtime.hpp"
+#include "platform/ad_network.hpp"
+#include "profile/language.hpp"
+#include "profile/strings.hpp"
 #include "install/load_file.hpp"
 
 namespace {
@@ -76,4 +79,35 @@ void InstallReadiness::show(float fill) {
     button->set_interactable(is_ready);
     if (reason) reason.object().set_active(!is_ready);
     if (ready) ready.object().set_active(is_ready);
+}
+
+// ---- VideoReadiness ----
+
+void VideoReadiness::describe(engine::TypeBuilder<VideoReadiness>& t) {
+    t.field("button", &VideoReadiness::button).optional("reason", &VideoReadiness::reason);
+}
+ENGINE_COMPONENT(VideoReadiness);
+
+void VideoReadiness::on_enable() {
+    show();
+    start_sequence(watch());
+}
+
+// Looking ten times a second shows a video that has just loaded before a user reaches for it.
+engine::Sequence VideoReadiness::watch() {
+    for (;;) {
+        co_await engine::seconds(0.1);
+        show();
+    }
+}
+
+void VideoReadiness::show() {
+    auto& rt = engine::runtime();
+    const bool ready = rt.has_ads() && rt.ads().can_show(platform::kRewardedVideo, platform::kRewardPlacement);
+    if (button->interactable() == ready) return;
+    button->set_interactable(ready);
+    if (reason) {
+        reason->set_text(profile::text("video.not_ready", profile::current_language()));
+        reason.object().set_active(!ready);
+    }
 }

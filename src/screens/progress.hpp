@@ -38,3 +38,18 @@ private:
     engine::Sequence watch();
     void show(float fill);
 };
+
+// A prompt's "watch a video" button, disabled with its reason shown while the ad network has no
+// rewarded video it could show (one is still loading, or the last one failed to show).
+class VideoReadiness : public engine::Component {
+public:
+    static void describe(engine::TypeBuilder<VideoReadiness>& t);
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::Text> reason;  // optional
+
+    void on_enable() override;
+
+private:
+    engine::Sequence watch();
+    void show();
+};

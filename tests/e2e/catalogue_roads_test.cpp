@@ -213,7 +213,8 @@ expect not-shown "Saved to Gallery"
 }
 
 // A video that fails to show is dropped by the network like a real one; the app asks for another
-// after a pause, so the next tap on Watch has a video to try again.
+// after a pause, so the next tap on Watch has a video to try again. Meanwhile Watch is disabled
+// and says why.
 TEST(CatalogueRoads, AVideoThatFailedToShowIsReplaced) {
     TempHome home;
     const auto script = home.write("showfail.script", kToMenu + R"(
@@ -224,8 +225,10 @@ tap MainController.LoadingFile
 expect panel s16
 tap MainController.showRewardedVideo
 wait 1
+expect shown "No video is ready yet: one is on its way"
 tap MainController.showRewardedVideo
 wait 2.5
+expect not-shown "No video is ready yet: one is on its way"
 tap MainController.showRewardedVideo
 wait 5
 tap MainController.showRewardedVideo
