@@ -1,4 +1,5 @@
 #include "engine/scene_loader.hpp"
+#include "engine/scene_values.hpp"
 
 #include <cfloat>
 #include <climits>
@@ -14,146 +15,13 @@ namespace engine {
 namespace {
 
 using nlohmann::json;
+using namespace scene_reading;
 namespace fs = std::filesystem;
 
 // A scene is input: these bound what one load may build, so a hostile file ends in an error,
 // not in a stack overflow or gigabytes of nodes. The bundled design is 6 deep, 337 nodes.
 constexpr int kMaxDepth = 64;  // children and includes together
 constexpr int kMaxNodes = 10000;
-// Positions, sizes and the like are canvas units (1080x1920); anything far outside is a typo.
-constexpr double kMaxCoordinate = 100000;
-
-// Where a value sits in the design: the error about it names the file, node path and key.
-struct Where {
-    const std::string* file;
-    std::string node;
-    std::string key;
-
-    Where at(std::string k) const { return {file, node, std::move(k)}; }
-    [[noreturn]] void fail(const std::string& why) const { throw SceneError(*file, node, key, why); }
-};
-
-std::string read_text(const std::string& path) {
-    std::error_code ec;
-    // Not a folder, a pipe or a device (an include of /dev/zero would read forever).
-    if (!fs::is_regular_file(path, ec)) throw SceneError(path, "", "", "cannot read the file (not a file)");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneError(path, "", "", "cannot read the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Every library error (bad syntax, a number no double holds) is an error naming the file.
-json parse_json(const std::string& text, const std::string& file) {
-    try {
-        return json::parse(text);
-    } catch (const json::exception& e) {
-        throw SceneError(file, "", "", std::string("bad JSON: ") + e.what());
-    }
-}
-
-bool read_bool(const json& v, const Where& w) {
-    if (!v.is_boolean()) w.fail("not true or false");
-    return v.get<bool>();
-}
-
-std::string read_string(const json& v, const Where& w) {
-    if (!v.is_string()) w.fail("not a text");
-    return v.get<std::string>();
-}
-
-double read_number(const json& v, const Where& w, double limit) {
-    if (!v.is_number()) w.fail("not a number");
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > limit) w.fail("a number out of range");
-    return d;
-}
-
-float read_coordinate(const json& v, const Where& w) {
-    return static_cast<float>(read_number(v, w, kMaxCoordinate));
-}
-
-long long read_whole(const json& v, const Where& w, long long lo, long long hi) {
-    const std::string range = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
-    if (!v.is_number_integer()) w.fail(range);
-    // Non-negative numbers are held unsigned and may exceed what a long long holds.
-    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(hi)) w.fail(range);
-    const long long n = v.get<long long>();
-    if (n < lo || n > hi) w.fail(range);
-    return n;
-}
-
-Color read_color(const json& v, const Where& w) {
-    Color c;
-    if (!v.is_string() || !SceneLoader::parse_scene_color(v.get<std::string>(), c))
-        w.fail("not a colour (#RRGGBB or #RRGGBBAA)");
-    return c;
-}
-
-Vec2 read_pair(const json& v, const Where& w) {
-    if (!v.is_array() || v.size() != 2) w.fail("two numbers [x, y]");
-    return {read_coordinate(v[0], w), read_coordinate(v[1], w)};
-}
-
-// The keys of one UI element, each with the setter that reads its value.
-template <class E>
-using Setters = std::map<std::string, void (*)(E&, const json&, const Where&)>;
-
-const Setters<Image> kImageKeys = {
-    {"color", [](Image& e, const json& v, const Where& w) { e.set_color(read_color(v, w)); }},
-    {"sprite", [](Image& e, const json& v, const Where& w) { e.set_sprite(read_string(v, w)); }},
-    {"fill", [](Image& e, const json& v, const Where& w) { e.set_fill_amount(read_coordinate(v, w)); }},
-    {"filled", [](Image& e, const json& v, const Where& w) { e.set_filled(read_bool(v, w)); }},
-    {"radius", [](Image& e, const json& v, const Where& w) { e.set_radius(read_coordinate(v, w)); }},
-    {"keep_aspect", [](Image& e, const json& v, const Where& w) { e.set_keep_aspect(read_bool(v, w)); }},
-    {"raycast", [](Image& e, const json& v, const Where& w) { e.raycast = read_bool(v, w); }},
-    {"flip_in_rtl", [](Image& e, const json& v, const Where& w) { e.flip_in_rtl = read_bool(v, w); }},
-};
-
-const Setters<RawImage> kRawImageKeys = {
-    {"texture", [](RawImage& e, const json& v, const Where& w) { e.set_texture(read_string(v, w)); }},
-    {"color", [](RawImage& e, const json& v, const Where& w) { e.set_color(read_color(v, w)); }},
-    {"raycast", [](RawImage& e, const json& v, const Where& w) { e.raycast = read_bool(v, w); }},
-};
-
-// Turns in degrees; a whole number of turns either way is plenty.
-const Setters<SkinModel> kSkinModelKeys = {
-    {"texture", [](SkinModel& e, const json& v, const Where& w) { e.set_texture(read_string(v, w)); }},
-    {"slim", [](SkinModel& e, const json& v, const Where& w) { e.set_slim(read_bool(v, w)); }},
-    {"yaw", [](SkinModel& e, const json& v, const Where& w) { e.set_yaw(static_cast<float>(read_number(v, w, 3600))); }},
-    {"pitch", [](SkinModel& e, const json& v, const Where& w) { e.set_pitch(static_cast<float>(read_number(v, w, 90))); }},
-};
-
-const Setters<Text> kTextKeys = {
-    {"text", [](Text& e, const json& v, const Where& w) { e.set_text(read_string(v, w)); }},
-    {"key", [](Text& e, const json& v, const Where& w) { e.set_key(read_string(v, w)); }},
-    {"color", [](Text& e, const json& v, const Where& w) { e.set_color(read_color(v, w)); }},
-    {"size", [](Text& e, const json& v, const Where& w) { e.set_font_size(static_cast<int>(read_whole(v, w, 1, 1000))); }},
-    {"wrap", [](Text& e, const json& v, const Where& w) { e.set_wrap(read_bool(v, w)); }},
-    {"bold", [](Text& e, const json& v, const Where& w) { e.set_bold(read_bool(v, w)); }},
-    {"raycast", [](Text& e, const json& v, const Where& w) { e.raycast = read_bool(v, w); }},
-    {"align",
-     [](Text& e, const json& v, const Where& w) {
-         static const std::map<std::string, Align> kAligns = {
-             {"left", Align::Left}, {"center", Align::Center}, {"right", Align::Right}};
-         const auto it = v.is_string() ? kAligns.find(v.get<std::string>()) : kAligns.end();
-         if (it == kAligns.end()) w.fail("left, center or right");
-         e.set_align(it->second);
-     }},
-};
-
-// `w.key` is the element's key ("image"); each of its keys is named "image.color".
-template <class E>
-void read_element(const json& j, E& element, const Setters<E>& setters, const Where& w) {
-    if (!j.is_object()) w.fail("not an object");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const Where at = w.at(w.key + "." + it.key());
-        const auto setter = setters.find(it.key());
-        if (setter == setters.end()) at.fail("unknown key");
-        setter->second(element, it.value(), at);
-    }
-}
 
 bool element_matches(Node& n, ValueKind k) {
     switch (k) {
@@ -169,11 +37,6 @@ bool element_matches(Node& n, ValueKind k) {
 bool is_reference(ValueKind k) {
     return k == ValueKind::Node || k == ValueKind::Image || k == ValueKind::Text ||
            k == ValueKind::RawImage || k == ValueKind::Button;
-}
-
-const json* member(const json& j, const char* key) {
-    const auto it = j.find(key);
-    return it == j.end() ? nullptr : &*it;
 }
 
 class Builder {
@@ -260,11 +123,11 @@ private:
         if (const json* v = member(j, "clip")) node->set_clips(read_bool(*v, w.at("clip")));
         if (const json* v = member(j, "pos")) node->set_position(read_pair(*v, w.at("pos")));
         if (const json* v = member(j, "size")) node->set_size(read_pair(*v, w.at("size")));
-        if (const json* v = member(j, "image")) read_element(*v, node->add_image(), kImageKeys, w.at("image"));
-        if (const json* v = member(j, "raw_image")) read_element(*v, node->add_raw_image(), kRawImageKeys, w.at("raw_image"));
+        if (const json* v = member(j, "image")) read_image(*v, node->add_image(), w.at("image"));
+        if (const json* v = member(j, "raw_image")) read_raw_image(*v, node->add_raw_image(), w.at("raw_image"));
         if (const json* v = member(j, "skin_model"))
-            read_element(*v, node->add_skin_model(), kSkinModelKeys, w.at("skin_model"));
-        if (const json* v = member(j, "text")) read_element(*v, node->add_text(), kTextKeys, w.at("text"));
+            read_skin_model(*v, node->add_skin_model(), w.at("skin_model"));
+        if (const json* v = member(j, "text")) read_text_element(*v, node->add_text(), w.at("text"));
         if (const json* v = member(j, "button")) read_button(*v, *node, w.at("button"), file_root);
         if (const json* v = member(j, "components")) {
             if (!v->is_array()) w.at("components").fail("not a list");
