@@ -242,6 +242,12 @@ TEST_P(Readability, EveryLabelOfEveryScreenFitsAndReads) {
             else run(*host, "call MainController.Back " + panel + "\nwait 1\n");
             checker.check(*host, panel);
         }
+        // The rating panel once a star is picked, and the skin pack's prompt over the first skin
+        // page.
+        run(*host, "call MainController.Back s7\nwait 1\ntap Stars.Market2\nwait 1\n");
+        checker.check(*host, "s7 after a pick");
+        run(*host, "call MainController.Back s9\nwait 1\ncall UseInGame.Ask\nwait 1\n");
+        checker.check(*host, "skin pack prompt");
         // The check screens that installs lead through.
         for (int i = main_index + 1; i < static_cast<int>(list.size()); ++i)
             if (list[i].find("check") != std::string::npos) {
