@@ -254,8 +254,8 @@ int shoot_language(const std::string& lang, const fs::path& out, std::vector<Sho
             main_index = i;
             break;
         }
-        // A splash scene: shown as it looks once its labels are set.
-        advance_seconds(host, 0.5);
+        // A splash scene half way through its 5 s wait: its labels set and its bar on the move.
+        advance_seconds(host, 2.5);
         if (rt.scene_index() == i) shoot(fs::path(list[i]).stem().string(), "screen");
     }
     if (main_index < 0) {
@@ -264,8 +264,8 @@ int shoot_language(const std::string& lang, const fs::path& out, std::vector<Sho
     }
     rt.load_scene_now(main_index);
     const std::string main_name = fs::path(list[main_index]).stem().string();
-    // The splash panel first, while the app starts up.
-    advance_seconds(host, 1.0);
+    // The splash panel first, while the app starts up and its bar moves.
+    advance_seconds(host, 3.0);
     if (panel_shown(host, "s1")) shoot(main_name, "s1");
     for (double t = 0; t < startup_limit && !panel_shown(host, "s2"); t += 0.5) advance_seconds(host, 0.5);
     for (int p = 1; p <= panel_count; ++p) {
