@@ -33,9 +33,12 @@ ENGINE_COMPONENT(SkinViewer);
 bool SkinViewer::slim_in(const std::string& skins_json, const std::string& texture) {
     const auto doc = nlohmann::json::parse(skins_json, nullptr, false);
     if (!doc.is_object() || !doc.contains("skins") || !doc["skins"].is_array()) return false;
+    auto text_of = [](const nlohmann::json& entry, const char* key) {
+        const auto it = entry.find(key);
+        return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
     for (const auto& s : doc["skins"])
-        if (s.is_object() && s.value("texture", "") == texture)
-            return s.value("geometry", "") == "geometry.humanoid.customSlim";
+        if (s.is_object() && text_of(s, "texture") == texture) return text_of(s, "geometry") == "geometry.humanoid.customSlim";
     return false;
 }
 
