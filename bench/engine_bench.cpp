@@ -127,11 +127,8 @@ BENCHMARK(BM_StopOneOwnerAmong100k)->Unit(benchmark::kMicrosecond)->Repetitions(
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::Capture capture;
-    benchmark::RunSpecifiedBenchmarks(&capture);
-    benchmark::Shutdown();
+    if (!bench::run_benchmarks(argc, argv, capture)) return 2;
 
     bool ok = true;
     // Targets in microseconds; 0: reported only.

@@ -169,11 +169,8 @@ BENCHMARK(SkinPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::Capture capture;
-    benchmark::RunSpecifiedBenchmarks(&capture);
-    benchmark::Shutdown();
+    if (!bench::run_benchmarks(argc, argv, capture)) return 2;
     bool met = true;
     if (const auto* r = capture.find("IdleMainMenu")) {
         const double cpu = r->counters.at("cpu_percent");

@@ -162,11 +162,8 @@ BENCHMARK(BM_WindowAtRest)->UseManualTime()->Unit(benchmark::kSecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::Capture capture;
-    benchmark::RunSpecifiedBenchmarks(&capture);
-    benchmark::Shutdown();
+    if (!bench::run_benchmarks(argc, argv, capture)) return 2;
     std::error_code ec;
     fs::remove_all(home(), ec);
 

@@ -57,4 +57,14 @@ public:
     }
 };
 
+// Runs the benchmarks the command line selects and returns what they measured; false when the
+// command line holds an argument no benchmark takes.
+inline bool run_benchmarks(int& argc, char** argv, Capture& capture) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(&capture);
+    benchmark::Shutdown();
+    return true;
+}
+
 }  // namespace bench
