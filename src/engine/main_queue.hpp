@@ -32,13 +32,16 @@ public:
     double next_due_time() const;
 
 private:
-    double m_time = 0;
+    double m_time = 0;  // set by the runtime at the start of each frame
     std::mutex m_mutex;  // guards m_posted and the io wait
     std::condition_variable m_cv;
+    // Taken whole by take_due: a task posted while the taken ones run waits for the next frame.
     std::vector<std::function<void()>> m_posted;
-    std::atomic<int> m_io{0};
+    std::atomic<int> m_io{0};  // work begun and not yet ended
     bool m_wait_for_io = false;
-    std::multimap<double, std::function<void()>> m_delayed;  // by due time; main thread only
+    // Due time -> task, earliest first; tasks due at the same time keep their posting order.
+    // Main thread only.
+    std::multimap<double, std::function<void()>> m_delayed;
 };
 
 }  // namespace engine

@@ -26,7 +26,8 @@ public:
     AdCore& operator=(const AdCore&) = delete;
 
     const AdOptions options;
-    // The full-screen screen that is up; the consent dialog and both full-screen ads share it.
+    // The full-screen screen that is up; the consent dialog and both full-screen ads share it, so
+    // at most one is up. A role sets it only from None, and clears it only when it is its own.
     AdScreen screen = AdScreen::None;
 
     double now() const { return m_main_thread.now(); }
@@ -51,6 +52,7 @@ private:
     MainThread& m_main_thread;
     const System& m_system;
     std::uint64_t m_version = 1;
+    // Dies with the network: every task `later` posted, and every `watch`, then does nothing.
     std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
 
