@@ -36,6 +36,12 @@ const std::vector<Patch> kSkin = {
     {4, 20, 4, 12, kRightLeg},  {20, 52, 4, 12, kLeftLeg},
 };
 
+constexpr Rgb kArmMark{250, 0, 120}, kLegMark{120, 0, 250};
+const std::vector<Patch> kLegacySkin = {
+    {8, 8, 8, 8, kFace},       {20, 20, 8, 12, kBody},     {44, 20, 4, 12, kRightArm}, {44, 20, 1, 1, kArmMark},
+    {4, 20, 4, 12, kRightLeg}, {4, 20, 1, 1, kLegMark},
+};
+
 // Drawn lit: the colour times one light level between the darkest and the full light.
 bool lit(SDL_Color c, Rgb want) {
     const int top = std::max({want.r, want.g, want.b});
@@ -59,13 +65,22 @@ protected:
         }
         IMG_SavePNG(s, (dir / "skin.png").c_str());
         SDL_FreeSurface(s);
+        // The old 64x32 layout: one arm and one leg, each with a mark at its outer top corner.
+        s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+        for (const Patch& p : kLegacySkin) {
+            SDL_Rect r{p.x, p.y, p.w, p.h};
+            SDL_FillRect(s, &r, SDL_MapRGBA(s->format, Uint8(p.c.r), Uint8(p.c.g), Uint8(p.c.b), 255));
+        }
+        IMG_SavePNG(s, (dir / "legacy.png").c_str());
+        SDL_FreeSurface(s);
     }
     void TearDown() override { fs::remove_all(dir); }
 
     // The figure in a 400x720 box at the canvas centre: 720 / 33 canvas units a skin pixel.
-    Offscreen& draw(bool slim, float yaw, float pitch = 0) {
+    Offscreen& draw(bool slim, float yaw, float pitch = 0, const std::string& skin = "skin.png") {
         t.load_scene_json(R"({"root": {"name": "Canvas", "size": [1080, 1920], "image": {"color": "#FFFFFF"},
-            "children": [{"name": "Figure", "size": [400, 720], "skin_model": {"texture": "skin.png", "slim": )" +
+            "children": [{"name": "Figure", "size": [400, 720], "skin_model": {"texture": ")" + skin + R"(", "slim": )" +
                           std::string(slim ? "true" : "false") + R"(, "yaw": )" + std::to_string(yaw) +
                           R"(, "pitch": )" + std::to_string(pitch) + "}}]}}");
         off = std::make_unique<Offscreen>(1080, 1920, std::vector<std::string>{dir.string()});
@@ -126,6 +141,29 @@ TEST_F(SkinFigure, SlimArmsAreThreePixelsWideClassicFour) {
         EXPECT_TRUE(lit(at(outer, 18), kRightArm)) << (slim ? "slim" : "classic");
         EXPECT_TRUE(lit(at(slim ? -7.5f : -8.5f, 18), kCanvas)) << (slim ? "slim" : "classic") << " arm too wide";
         EXPECT_TRUE(lit(at(-outer, 18), kLeftArm)) << (slim ? "slim" : "classic");
+    }
+}
+
+TEST_F(SkinFigure, OldSkinsMirrorTheirRightLimbsOntoTheLeft) {
+    draw(false, 0, 0, "legacy.png");
+    struct Probe {
+        const char* what;
+        float x, y;
+        Rgb want;
+    };
+    for (const Probe& p : {
+             Probe{"face", 0.5f, 28, kFace},
+             Probe{"right arm", -6, 18, kRightArm},
+             Probe{"right arm's mark, at its outer side", -7.5f, 23.5f, kArmMark},
+             Probe{"left arm, the right one mirrored", 6, 18, kRightArm},
+             Probe{"left arm's mark, at its outer side", 7.5f, 23.5f, kArmMark},
+             Probe{"left arm's inner side is plain", 4.5f, 23.5f, kRightArm},
+             Probe{"left leg, the right one mirrored", 2, 6, kRightLeg},
+             Probe{"left leg's mark, at its outer side", 3.5f, 11.5f, kLegMark},
+             Probe{"right leg's mark", -3.5f, 11.5f, kLegMark},
+         }) {
+        const SDL_Color c = at(p.x, p.y);
+        EXPECT_TRUE(lit(c, p.want)) << p.what << ": drawn " << int(c.r) << "," << int(c.g) << "," << int(c.b);
     }
 }
 

@@ -282,7 +282,9 @@ void Renderer::draw_figure(const engine::SkinModel& model, const SDL_FRect& box)
     // Room for the figure turned any way: its height with the hat, and its arms across.
     const float s = std::min(box.h / (2 * figure_half_height), box.w / 18);
     const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
-    const std::vector<FigureVertex> figure = skin_figure(model.slim(), model.yaw(), model.pitch());
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    const std::vector<FigureVertex> figure = skin_figure(model.slim(), model.yaw(), model.pitch(), th * 2 == tw);
     m_vertices.clear();
     for (const FigureVertex& v : figure) {
         const Uint8 light = channel(v.shade);

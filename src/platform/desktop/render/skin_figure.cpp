@@ -18,11 +18,19 @@ struct Part {
     Vec3 min;
     Vec3 size;
     float u, v;
-    float inflate;  // the overlay layer stands this far out on every side
+    float inflate;        // the overlay layer stands this far out on every side
+    bool mirror = false;  // takes its faces from the layout mirrored (a legacy skin's left limbs)
 };
 
 // Base layers first, each followed by its overlay, so equal depths draw the overlay on top.
-std::vector<Part> parts(bool slim) {
+std::vector<Part> parts(bool slim, bool legacy) {
+    if (legacy)
+        return {
+            {{-4, 24, -4}, {8, 8, 8}, 0, 0, 0},      {{-4, 24, -4}, {8, 8, 8}, 32, 0, 0.5f},  // head, hat
+            {{-4, 12, -2}, {8, 12, 4}, 16, 16, 0},   {{-8, 12, -2}, {4, 12, 4}, 40, 16, 0},   // body, right arm
+            {{4, 12, -2}, {4, 12, 4}, 40, 16, 0, true},                                          // left arm
+            {{-4, 0, -2}, {4, 12, 4}, 0, 16, 0},     {{0, 0, -2}, {4, 12, 4}, 0, 16, 0, true},  // legs
+        };
     const float arm = slim ? 3.0f : 4.0f;
     return {
         {{-4, 24, -4}, {8, 8, 8}, 0, 0, 0},          {{-4, 24, -4}, {8, 8, 8}, 32, 0, 0.5f},     // head, hat
@@ -47,6 +55,17 @@ std::array<Face, 6> faces(const Part& p) {
     const float y0 = p.min.y - p.inflate, y1 = p.min.y + p.size.y + p.inflate;
     const float z0 = p.min.z - p.inflate, z1 = p.min.z + p.size.z + p.inflate;
     const float w = p.size.x, h = p.size.y, d = p.size.z, u = p.u, v = p.v;
+    if (p.mirror) {
+        // Each face from the same rectangle read right to left, the two sides trading places.
+        return {{
+            {{{{x0, y1, z1}, {x1, y1, z1}, {x1, y0, z1}, {x0, y0, z1}}}, {0, 0, 1}, u + d + w, v + d, -w, h},
+            {{{{x1, y1, z0}, {x0, y1, z0}, {x0, y0, z0}, {x1, y0, z0}}}, {0, 0, -1}, u + 2 * d + 2 * w, v + d, -w, h},
+            {{{{x0, y1, z0}, {x0, y1, z1}, {x0, y0, z1}, {x0, y0, z0}}}, {-1, 0, 0}, u + 2 * d + w, v + d, -d, h},
+            {{{{x1, y1, z1}, {x1, y1, z0}, {x1, y0, z0}, {x1, y0, z1}}}, {1, 0, 0}, u + d, v + d, -d, h},
+            {{{{x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}}}, {0, 1, 0}, u + d + w, v, -w, d},
+            {{{{x0, y0, z1}, {x1, y0, z1}, {x1, y0, z0}, {x0, y0, z0}}}, {0, -1, 0}, u + d + 2 * w, v, -w, d},
+        }};
+    }
     return {{
         {{{{x0, y1, z1}, {x1, y1, z1}, {x1, y0, z1}, {x0, y0, z1}}}, {0, 0, 1}, u + d, v + d, w, h},              // front
         {{{{x1, y1, z0}, {x0, y1, z0}, {x0, y0, z0}, {x1, y0, z0}}}, {0, 0, -1}, u + 2 * d + w, v + d, w, h},     // back
@@ -75,12 +94,13 @@ float light(Vec3 n) {
 
 }  // namespace
 
-std::vector<FigureVertex> skin_figure(bool slim, float yaw_degrees, float pitch_degrees) {
+std::vector<FigureVertex> skin_figure(bool slim, float yaw_degrees, float pitch_degrees, bool legacy) {
     constexpr float to_radians = std::numbers::pi_v<float> / 180;
     const float yaw = yaw_degrees * to_radians, pitch = pitch_degrees * to_radians;
     const Turn turn{std::cos(yaw), std::sin(yaw), std::cos(pitch), std::sin(pitch)};
 
-    const std::vector<Part> all = parts(slim);
+    const std::vector<Part> all = parts(slim && !legacy, legacy);
+    const float layout_height = legacy ? 32 : 64;
     std::vector<std::size_t> order(all.size());
     std::vector<float> depth(all.size());
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -105,7 +125,7 @@ std::vector<FigureVertex> skin_figure(bool slim, float yaw_degrees, float pitch_
             for (int k = 0; k < 4; ++k) {
                 const Vec3 p = turn.point(f.corners[static_cast<std::size_t>(k)]);
                 q[static_cast<std::size_t>(k)] = {p.x, p.y, uv[static_cast<std::size_t>(k)][0] / 64,
-                                                  uv[static_cast<std::size_t>(k)][1] / 64, shade};
+                                                  uv[static_cast<std::size_t>(k)][1] / layout_height, shade};
             }
             for (int k : {0, 1, 2, 0, 2, 3}) out.push_back(q[static_cast<std::size_t>(k)]);
         }

@@ -14,7 +14,9 @@ struct FigureVertex {
 };
 
 // Triangles (three vertices each) in drawing order, far before near, back faces left out.
-std::vector<FigureVertex> skin_figure(bool slim, float yaw_degrees, float pitch_degrees);
+// `legacy`: a 64x32 skin, whose left arm and leg are the right ones mirrored and which has no
+// overlay but the hat.
+std::vector<FigureVertex> skin_figure(bool slim, float yaw_degrees, float pitch_degrees, bool legacy = false);
 
 // Half the figure's height with its hat, in skin pixels: what a box must hold above and below
 // the middle.
