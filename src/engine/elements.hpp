@@ -94,6 +94,10 @@ public:
     void set_wrap(bool w) { m_wrap = w; mark_visual_change(); }
     bool bold() const { return m_bold; }
     void set_bold(bool b) { m_bold = b; mark_visual_change(); }
+    // A panel drawn behind the text, as large as its lines with a margin: a box sized to its text
+    // in every language. Transparent: none.
+    const Color& backdrop() const { return m_backdrop; }
+    void set_backdrop(const Color& c) { m_backdrop = c; mark_visual_change(); }
     bool raycast = false;
 
 private:
@@ -104,6 +108,7 @@ private:
     Align m_align = Align::Center;
     bool m_wrap = true;
     bool m_bold = false;
+    Color m_backdrop{0, 0, 0, 0};
 };
 
 // One bound call of a button: what the scene named and how to run it.

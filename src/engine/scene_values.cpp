@@ -115,6 +115,7 @@ const Setters<Text> kTextKeys = {
     {"size", [](Text& e, const json& v, const Where& w) { e.set_font_size(static_cast<int>(read_whole(v, w, 1, 1000))); }},
     {"wrap", [](Text& e, const json& v, const Where& w) { e.set_wrap(read_bool(v, w)); }},
     {"bold", [](Text& e, const json& v, const Where& w) { e.set_bold(read_bool(v, w)); }},
+    {"backdrop", [](Text& e, const json& v, const Where& w) { e.set_backdrop(read_color(v, w)); }},
     {"raycast", [](Text& e, const json& v, const Where& w) { e.raycast = read_bool(v, w); }},
     {"align",
      [](Text& e, const json& v, const Where& w) {

@@ -193,6 +193,31 @@ TEST_F(RendererTest, RightToLeftBarsFillFromTheRightAndTextStartsThere) {
     EXPECT_LT(ink_in(o, 90, 910, 900, 100, white).min_x, 90 + 60);  // opted out: as designed
 }
 
+TEST_F(RendererTest, TextBackdropIsSizedToTheTextNotItsBox) {
+    // Two labels in boxes of one size: one line and three lines of white on a dark backdrop.
+    auto& o = draw(R"(
+      {"name": "Short", "pos": [0, 500], "size": [900, 600],
+       "text": {"text": "Glow", "size": 48, "color": "#FFFFFF", "backdrop": "#102040"}},
+      {"name": "Long", "pos": [0, -300], "size": [900, 600],
+       "text": {"text": "Glow-Ores gives every ore a bright outline so that coal iron gold lapis redstone diamond and emerald stand out in caves",
+                "size": 48, "color": "#FFFFFF", "backdrop": "#102040"}})");
+    // Height of the backdrop down the middle of a box: first to last backdrop-coloured row.
+    auto rows = [&](int top) {
+        int first = -1, last = -1;
+        for (int y = top; y < top + 600; ++y)
+            if (near(o.pixel(540, y), 0x10, 0x20, 0x40)) {
+                if (first < 0) first = y;
+                last = y;
+            }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    const int one = rows(960 - 500 - 300), three = rows(960 + 300 - 300);
+    EXPECT_GT(one, 48);
+    EXPECT_LT(one, 200);   // hugs one line with its margin, not the 600 of the box
+    EXPECT_GT(three, one + 80);
+    EXPECT_LT(three, 400);
+}
+
 TEST(TextDirection, FirstStrongLetterDecides) {
     using platform::desktop::render::starts_right_to_left;
     EXPECT_TRUE(starts_right_to_left("«مرحبا» Minecraft"));

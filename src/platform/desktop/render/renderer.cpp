@@ -59,6 +59,8 @@ SDL_FRect fit_inside(const SDL_FRect& box, int width, int height) {
 
 // How much darker a pressed button draws.
 constexpr float pressed_shade = 0.78f;
+// Canvas units a text's backdrop stands out around its lines.
+constexpr float backdrop_margin = 28;
 // How much of a disabled button's light is taken away.
 constexpr float disabled_shade = 0.5f;
 
@@ -217,7 +219,16 @@ void Renderer::draw_node(engine::Node& node) {
         }
     }
     if (const engine::SkinModel* model = node.skin_model()) draw_figure(*model, box);
-    if (const engine::Text* text = node.text()) m_text->draw(m_renderer, text->text(), box, style_of(node));
+    if (const engine::Text* text = node.text()) {
+        const TextStyle style = style_of(node);
+        if (text->backdrop().a > 0 && !text->text().empty()) {
+            const TextPainter::Fit fit = m_text->fit(m_renderer, text->text(), box, style);
+            const float pad = backdrop_margin * m_scale;
+            fill_rect({fit.drawn.x - pad, fit.drawn.y - pad, fit.drawn.w + 2 * pad, fit.drawn.h + 2 * pad},
+                      text->backdrop(), pad);
+        }
+        m_text->draw(m_renderer, text->text(), box, style);
+    }
     if (node.clips()) {
         // Children draw inside this box and inside any clip around it.
         const SDL_Rect before = m_clip;
