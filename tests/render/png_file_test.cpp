@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/desktop/render/png_file.hpp"
+#include "support/pictures.hpp"
 #include "support/program.hpp"
 
 namespace {
@@ -119,6 +120,27 @@ TEST(PngFile, TheFastReaderRefusesWhatItCannotReadExactly) {
     EXPECT_EQ(loaded->w, 4);
     SDL_FreeSurface(loaded);
     EXPECT_EQ(render::load_picture((dir / "missing.png").string()), nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+// Pictures are outside input: a size past the bound is refused from the header, by the fast
+// path and by the general reader alike, before anything is allocated for it.
+TEST(PngFile, APictureOverTheBoundIsRefusedByEveryPath) {
+    const auto dir = std::filesystem::temp_directory_path() / ("packdeck-png-bound-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::vector<std::uint8_t> wide_rgba(4097 * 4, 200);
+    const auto wide = render::encode_png(wide_rgba.data(), 4097, 1, 4097 * 4);
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> out;
+    EXPECT_FALSE(render::decode_rgba_png(wide, w, h, out));
+    testing_support::write_png_claiming(dir / "claims.png", 60000, 60000);  // RGBA, header patched
+    std::ofstream(dir / "wide.png", std::ios::binary).write(reinterpret_cast<const char*>(wide.data()),
+                                                           static_cast<std::streamsize>(wide.size()));
+    for (const char* name : {"claims.png", "wide.png"}) {
+        EXPECT_EQ(render::load_picture((dir / name).string()), nullptr) << name;
+        EXPECT_NE(std::string(SDL_GetError()).find("a picture must be at most 4096 on a side"), std::string::npos)
+            << SDL_GetError();
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/desktop/render/png_file.hpp"
+#include "platform/desktop/png_size.hpp"
 
 #include <SDL_image.h>
 #include <libdeflate.h>
@@ -140,7 +141,7 @@ std::vector<std::uint8_t> rgba_png_stream(const std::vector<std::uint8_t>& file,
             // 8 bits, colour type 6 (RGBA), deflate, adaptive filters, not interlaced
             if (size != 13 || data[8] != 8 || data[9] != 6 || data[10] || data[11] || data[12]) return {};
             const std::uint32_t w = get32(data), h = get32(data + 4);
-            if (w == 0 || h == 0 || w > 16384 || h > 16384) return {};
+            if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return {};
             width = static_cast<int>(w);
             height = static_cast<int>(h);
             header = true;
@@ -223,6 +224,13 @@ SDL_Surface* load_picture(const std::string& path) {
     }
     const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int w = 0, h = 0;
+    // A picture is outside input: a header may claim far more than the file holds, and any
+    // reader would allocate what it claims.
+    if (png_header_size(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), w, h) &&
+        (w > kMaxPictureSide || h > kMaxPictureSide)) {
+        SDL_SetError("%s is %dx%d; a picture must be at most %d on a side", path.c_str(), w, h, kMaxPictureSide);
+        return nullptr;
+    }
     if (const auto stream = rgba_png_stream(file, w, h); !stream.empty()) {
         if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)) {
             if (decode_stream(stream, w, h, static_cast<std::uint8_t*>(s->pixels), s->pitch)) return s;
