@@ -67,7 +67,7 @@ private:
     struct PendingBinding {
         Node* button_node;
         std::size_t index;
-        const json* spec;
+        const json* entry;  // the binding as written in the file
         Where where;
         std::string file_root;
     };
@@ -247,7 +247,7 @@ private:
 
     void resolve_binding(PendingBinding& b) {
         m_file_root = b.file_root;
-        const json& s = *b.spec;
+        const json& s = *b.entry;
         const Where& w = b.where;
         const Where call_w = w.at(w.key + ".call");
         const json* call_v = s.is_object() ? member(s, "call") : nullptr;
