@@ -85,7 +85,7 @@ expect opened data:block_raiders.mcaddon
 TEST_F(Package, ControlListsTheComputedLibraryDependencies) {
     const auto r = run_program("dpkg-deb", home, {"--field", deb.string(), "Depends"});
     ASSERT_EQ(r.exit_code, 0) << r.output;
-    for (const char* dep : {"libsdl2-2.0-0 (>=", "libsdl2-ttf-2.0-0 (>=", "libzip", "libstdc++6 (>=", "fonts-noto-core"})
+    for (const char* dep : {"libsdl2-2.0-0 (>=", "libsdl2-ttf-2.0-0 (>=", "libsdl2-image-2.0-0 (>=", "libzip4 (>=", "libstdc++6 (>=", "fonts-noto-core"})
         EXPECT_NE(r.output.find(dep), std::string::npos) << dep << " missing from: " << r.output;
 }
 

@@ -18,6 +18,12 @@ F* lazy_function(const char* library, const char* name) {
 
 }  // namespace platform::desktop
 
+#ifdef PACKDECK_LIBRARY_PROBE
+// The package's library probe links the libraries for real and takes each function's address,
+// so dpkg-shlibdeps sees which of their functions the program calls.
+#define PACKDECK_LAZY_FUNCTION(library, ret, name, params, args) \
+    extern "C" [[gnu::used]] void* const packdeck_probe_##name = reinterpret_cast<void*>(&name);
+#else
 // Defines the C function `name`, declared by the library's header, as a call through to the
 // library's own: the header's declaration and this definition must agree.
 #define PACKDECK_LAZY_FUNCTION(library, ret, name, params, args)                                   \
@@ -25,3 +31,4 @@ F* lazy_function(const char* library, const char* name) {
         static auto* const real = ::platform::desktop::lazy_function<decltype(name)>(library, #name); \
         return real args;                                                                          \
     }
+#endif

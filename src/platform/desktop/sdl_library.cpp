@@ -59,6 +59,7 @@ PACKDECK_LAZY_FUNCTION(kSdl, Uint32, SDL_WasInit, (Uint32 flags), (flags))
 PACKDECK_LAZY_FUNCTION(kSdl, char *, SDL_getenv, (const char *name), (name))
 PACKDECK_LAZY_FUNCTION(kSdl, void *, SDL_memcpy, (void *dst, const void *src, size_t len), (dst, src, len))
 
+#ifndef PACKDECK_LIBRARY_PROBE
 // A variadic function cannot pass its arguments on: the message is made here, as SDL would
 // (its own buffer is as large).
 extern "C" int SDL_SetError(const char* fmt, ...) {
@@ -70,3 +71,6 @@ extern "C" int SDL_SetError(const char* fmt, ...) {
     va_end(args);
     return real("%s", message);
 }
+#else
+PACKDECK_LAZY_FUNCTION(kSdl, int, SDL_SetError, (), ())
+#endif
