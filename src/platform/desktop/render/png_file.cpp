@@ -129,7 +129,7 @@ std::vector<std::uint8_t> rgba_png_stream(const std::vector<std::uint8_t>& file,
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (file.size() < 8 || std::memcmp(file.data(), signature, 8) != 0) return {};
     std::vector<std::uint8_t> stream;
-    bool header = false, end = false;
+    bool end = false;
     for (std::size_t at = 8; !end;) {
         if (file.size() - at < 12) return {};
         const std::uint32_t size = get32(&file[at]);
@@ -137,16 +137,16 @@ std::vector<std::uint8_t> rgba_png_stream(const std::vector<std::uint8_t>& file,
         const std::uint8_t* type = &file[at + 4];
         const std::uint8_t* data = type + 4;
         if (libdeflate_crc32(0, type, size + 4) != get32(data + size)) return {};
-        if (std::memcmp(type, "IHDR", 4) == 0) {
+        // The header comes first and once: the size is the one every other reader sees.
+        if ((at == 8) != (std::memcmp(type, "IHDR", 4) == 0)) return {};
+        if (at == 8) {
             // 8 bits, colour type 6 (RGBA), deflate, adaptive filters, not interlaced
             if (size != 13 || data[8] != 8 || data[9] != 6 || data[10] || data[11] || data[12]) return {};
             const std::uint32_t w = get32(data), h = get32(data + 4);
             if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return {};
             width = static_cast<int>(w);
             height = static_cast<int>(h);
-            header = true;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            if (!header) return {};
             stream.insert(stream.end(), data, data + size);
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             end = true;
@@ -155,7 +155,7 @@ std::vector<std::uint8_t> rgba_png_stream(const std::vector<std::uint8_t>& file,
         }
         at += 12 + size;
     }
-    return header ? stream : std::vector<std::uint8_t>{};
+    return stream;
 }
 
 std::uint8_t paeth(int a, int b, int c) {
