@@ -244,8 +244,8 @@ using testing_support::MainScene;
 // Starts of the ad SDK so far, as recorded.
 Lines starts_of(const testing_support::FakeAdNetwork& ads) { return ads.calls_starting("start "); }
 
-TEST(ConsentOncePerProcess, TheMainSceneLoadedAgainGoesStraightToTheMenu) {
-    MainScene m;
+// In a consent zone: the form is shown and the user refuses.
+void refuse_in_the_form(MainScene& m) {
     m.ads.consent.should_show = Tristate::True;
     m.t.step();
     m.ads.consent_info_events().on_consent_info_updated(make_consent(ConsentStatus::Unknown));
@@ -253,6 +253,11 @@ TEST(ConsentOncePerProcess, TheMainSceneLoadedAgainGoesStraightToTheMenu) {
     m.ads.consent_form_events().on_consent_form_loaded();
     m.t.step();
     m.ads.consent_form_events().on_consent_form_closed(make_consent(ConsentStatus::NonPersonalized));
+}
+
+TEST(ConsentOncePerProcess, TheMainSceneLoadedAgainGoesStraightToTheMenu) {
+    MainScene m;
+    refuse_in_the_form(m);
     m.t.advance(16);
     ASSERT_EQ(m.visible(), "s2");
     ASSERT_EQ(starts_of(m.ads).size(), 1u);
@@ -289,13 +294,7 @@ TEST(ConsentOncePerProcess, AFormThatCannotBeBuiltStartsWithoutConsent) {
 
 TEST(ConsentOncePerProcess, AFormFailureAfterTheAnswerLeavesOneStartWithTheAnswer) {
     MainScene m;
-    m.ads.consent.should_show = Tristate::True;
-    m.t.step();
-    m.ads.consent_info_events().on_consent_info_updated(make_consent(ConsentStatus::Unknown));
-    m.t.step();
-    m.ads.consent_form_events().on_consent_form_loaded();
-    m.t.step();
-    m.ads.consent_form_events().on_consent_form_closed(make_consent(ConsentStatus::NonPersonalized));
+    refuse_in_the_form(m);
     m.t.advance(1);
     m.ads.consent_form_events().on_consent_form_failed({"late", 1});
     m.t.advance(15);
