@@ -8,41 +8,77 @@ jobs="${PACKDECK_JOBS:-$(nproc)}"
 cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/packdeck/web-deps"
 sources=(zlib libdeflate freetype harfbuzz libsdl2 libsdl2-ttf libsdl2-image)
 
-# Source packages need a deb-src line for the archive the machine already uses.
-if ! apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version'; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Source packages are not reachable: add a deb-src line for this machine's archive, then run apt-get update" >&2
-    exit 1
-  fi
+# Two builds of one key (other clones, other worktrees) share this cache: one builds while the
+# others wait on the key's lock, each build works in a stage folder of its own and renames the
+# finished prefix into place, so no build ever deletes or half-reads another's files.
+mkdir -p "$cache_root"
+
+# The source index lives in a private apt state under the cache: the machine's apt setup (its
+# sources and lists) is never changed, and no root is needed. Its deb-src lines mirror the deb
+# lines of the Debian archive the machine already uses.
+apt_dir="$cache_root/apt"
+apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
+  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "Dir::Cache::pkgcache="
+  -o "Dir::Cache::srcpkgcache=" -o "APT::Sandbox::User=$(id -un)")
+apt_index() {
+  mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache"
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >/etc/apt/sources.list.d/packdeck-deb-src.sources
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$apt_dir/parts/debian.sources"
+    : >"$apt_dir/sources.list"
   else
-    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >/etc/apt/sources.list.d/packdeck-deb-src.list
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"$apt_dir/sources.list" || true
   fi
-  apt-get -o DPkg::Lock::Timeout=600 update -qq >&2
-fi
+  echo "web deps: fetching Debian's source index into $apt_dir (a private apt state: the machine's apt setup is left as it is)" >&2
+  apt-get "${apt_opts[@]}" -qq update >"$apt_dir/update.log" 2>&1 \
+    || { cat "$apt_dir/update.log" >&2; echo "web deps: apt-get update of the source index failed" >&2; exit 1; }
+  touch "$apt_dir/updated"
+}
+(
+  flock 9
+  # A day-old index may miss a security update's source; the key then follows the fresh one.
+  if [ -z "$(find "$apt_dir/updated" -mtime -1 2>/dev/null)" ]; then apt_index; fi
+) 9>"$cache_root/apt.lock"
 
 # Every version apt knows of each source, newest first: an archive may list a version it no
 # longer holds (a security update gone from the mirror), and the next one is tried then.
-versions() { apt-cache showsrc "$1" | sed -n 's/^Version: //p' | sort -ruV; }
+versions() { apt-cache "${apt_opts[@]}" showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -ruV; }
 key_text="$(emcc --version | head -1)"$'\n'"$(sha256sum "$0" | cut -d' ' -f1)"
-for s in "${sources[@]}"; do key_text+=$'\n'"$s $(versions "$s" | tr '\n' ' ')"; done
+for s in "${sources[@]}"; do
+  v=$(versions "$s" | tr '\n' ' ')
+  [ -n "$v" ] || { echo "web deps: the source index lists no $s (see $apt_dir/update.log)" >&2; exit 1; }
+  key_text+=$'\n'"$s $v"
+done
 key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
 prefix="$cache_root/$key"
 if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
 
-work="$cache_root/$key.work"
-rm -rf "$work" "$prefix"
+exec 9>"$cache_root/$key.lock"
+if ! flock -n 9; then
+  echo "web deps: another build of these libraries is running; waiting for it" >&2
+  flock 9
+fi
+if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
+# Holding the key's lock, no live build of this key exists: what is left of one was killed.
+rm -rf "$prefix" "$cache_root/$key.work" "$cache_root/$key".stage.*
+stage=$(mktemp -d "$cache_root/$key.stage.XXXXXX")
+trap 'cd / && rm -rf "$stage"' EXIT
+final_prefix=$prefix
+prefix="$stage/prefix"
+work="$stage/work"
 mkdir -p "$work" "$prefix"
 cd "$work"
+echo "web deps: building the web libraries once for this machine (a few minutes); dpkg-source's" \
+  "'gpgv: Can't check signature' lines are expected and left out: the Debian keyring is not" \
+  "installed, and apt has already checked every source file against the archive's signed index" >&2
 for s in "${sources[@]}"; do
   got=
   for v in $(versions "$s"); do
-    if apt-get source -qq --download-only "$s=$v" >"fetch-$s.log" 2>&1; then got=$v; break; fi
+    if apt-get "${apt_opts[@]}" source -qq --download-only "$s=$v" >"fetch-$s.log" 2>&1; then got=$v; break; fi
   done
   [ -n "$got" ] || { echo "cannot fetch the source of $s" >&2; cat "fetch-$s.log" >&2; exit 1; }
   dsc=$(ls "${s}"_*.dsc | head -1)
-  dpkg-source -q -x "$dsc" "src-$s" >&2
+  dpkg-source -q -x "$dsc" "src-$s" >"unpack-$s.log" 2>&1 || { cat "unpack-$s.log" >&2; exit 1; }
+  grep -v -e '^gpgv: ' -e 'cannot verify inline signature' "unpack-$s.log" >&2 || true
   echo "web deps: $s $got" >&2
 done
 
@@ -84,7 +120,9 @@ cm src-libsdl2-image b-sdl2-image -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=O
   -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF \
   -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2"
 
+# Installed config files name the stage; they name the final prefix once it is renamed there.
 cd /
-rm -rf "$work"
+grep -rlI --null -F "$prefix" "$prefix" | xargs -0 -r sed -i "s|$prefix|$final_prefix|g"
 touch "$prefix/.complete"
-echo "$prefix"
+mv -T "$prefix" "$final_prefix"
+echo "$final_prefix"
