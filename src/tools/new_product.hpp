@@ -16,8 +16,9 @@ struct NewProductInputs {
     automation::ProductPaths sample = automation::bundled_product();
 };
 
-// Writes the product into `out` whole, or nothing. Returns 0 when written, 2 (with the message
-// on `err`, naming the file) when the input cannot make a product.
+// Writes the product into `out` whole, or nothing. Returns 0 when written and it passes
+// check-profile, 1 when written with problems check-profile names (gaps the packs leave), 2
+// (with the message on `err`, naming the file) when the input cannot make a product.
 int run_new_product(const NewProductInputs& inputs, std::ostream& out, std::ostream& err);
 
 }  // namespace tools

@@ -53,29 +53,33 @@ bool entry_intact(zip_t* z, zip_uint64_t index) {
 
 void ZipCloser::operator()(zip_t* z) const { zip_discard(z); }
 
-bool read_entry(zip_t* z, const std::string& name, std::string& text) {
+bool entry_size(zip_t* z, const std::string& name, zip_uint64_t& size) {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(z, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > kMaxEntryBytes)
-        return false;
-    zip_file_t* f = zip_fopen(z, name.c_str(), 0);
-    if (!f) return false;
-    text.assign(static_cast<std::size_t>(st.size), '\0');
-    const zip_int64_t n = zip_fread(f, text.data(), st.size);
-    zip_fclose(f);
-    return n == static_cast<zip_int64_t>(st.size);
+    if (zip_stat(z, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    size = st.size;
+    return true;
 }
 
-bool open_package(const std::string& path, const std::string& where, PackageEntries& package, Problems& out) {
-    int error = 0;
-    package.zip.reset(zip_open(path.c_str(), ZIP_RDONLY, &error));
-    if (!package.zip) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        out.push_back(where + ": not a zip archive (" + zip_error_strerror(&e) + ")");
-        zip_error_fini(&e);
-        return false;
-    }
+bool read_entry(zip_t* z, const std::string& name, std::string& text, zip_uint64_t cap) {
+    zip_uint64_t size = 0;
+    if (!entry_size(z, name, size) || size > cap) return false;
+    zip_file_t* f = zip_fopen(z, name.c_str(), 0);
+    if (!f) return false;
+    text.assign(static_cast<std::size_t>(size), '\0');
+    const zip_int64_t n = zip_fread(f, text.data(), size);
+    zip_fclose(f);
+    return n == static_cast<zip_int64_t>(size);
+}
+
+namespace {
+
+void report_open_error(const std::string& where, zip_error_t& e, Problems& out) {
+    out.push_back(where + ": not a zip archive (" + zip_error_strerror(&e) + ")");
+    zip_error_fini(&e);
+}
+
+bool scan_entries(const std::string& where, PackageEntries& package, Problems& out) {
     zip_t* z = package.zip.get();
     const zip_int64_t n = zip_get_num_entries(z, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
@@ -89,13 +93,45 @@ bool open_package(const std::string& path, const std::string& where, PackageEntr
             out.push_back(where + ": entry '" + name + "' is damaged (cannot be unpacked)");
             continue;
         }
-        package.names.insert(name);
+        // A reader by name gets one of the two, and not always the one the game takes.
+        if (!package.names.insert(name).second)
+            out.push_back(where + ": entry '" + name + "' is in the archive twice; the game may read the other one");
     }
     if (package.names.empty()) {
         out.push_back(where + ": the archive is empty");
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool open_package(const std::string& path, const std::string& where, PackageEntries& package, Problems& out) {
+    int error = 0;
+    package.zip.reset(zip_open(path.c_str(), ZIP_RDONLY, &error));
+    if (!package.zip) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, error);
+        report_open_error(where, e, out);
+        return false;
+    }
+    return scan_entries(where, package, out);
+}
+
+bool open_package_bytes(std::string bytes, const std::string& where, PackageEntries& package, Problems& out) {
+    package.zip.reset();
+    package.bytes = std::make_unique<std::string>(std::move(bytes));
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* src = zip_source_buffer_create(package.bytes->data(), package.bytes->size(), 0, &e);
+    if (src) package.zip.reset(zip_open_from_source(src, ZIP_RDONLY, &e));
+    if (!package.zip) {
+        if (src) zip_source_free(src);
+        report_open_error(where, e, out);
+        return false;
+    }
+    zip_error_fini(&e);
+    return scan_entries(where, package, out);
 }
 
 void PackageChecker::claim_uuid(const std::string& uuid, const std::string& owner, const std::string& where,
@@ -185,7 +221,11 @@ void check_item_forms(zip_t* z, const std::string& entry, const std::string& whe
 void PackageChecker::check(const std::string& path, const std::string& where, const std::string& kind,
                            Problems& out, Problems& warnings) {
     PackageEntries package;
-    if (!open_package(path, where, package, out)) return;
+    if (open_package(path, where, package, out)) check_opened(package, where, kind, out, warnings);
+}
+
+void PackageChecker::check_opened(const PackageEntries& package, const std::string& where, const std::string& kind,
+                                  Problems& out, Problems& warnings) {
     const std::set<std::string>& entries = package.names;
     std::set<std::string> pack_dirs, top_folders, top_files;
     for (const auto& name : entries) {
@@ -214,8 +254,23 @@ void PackageChecker::check(const std::string& path, const std::string& where, co
         // One or more packs, each a folder at the top level.
         if (pack_dirs.count(""))
             out.push_back(where + ": manifest.json at the top level; a .mcaddon keeps each pack in a top-level folder");
-        for (const auto& f : top_files)
-            if (f != "manifest.json") out.push_back(where + ": top-level file '" + f + "' is not inside a pack");
+        // The game also takes an add-on whose packs are .mcpack files of their own.
+        std::size_t nested_packs = 0;
+        for (const auto& f : top_files) {
+            if (f == "manifest.json") continue;
+            if (!f.ends_with(".mcpack")) {
+                out.push_back(where + ": top-level file '" + f + "' is not inside a pack");
+                continue;
+            }
+            ++nested_packs;
+            std::string bytes;
+            PackageEntries inner;
+            if (!read_entry(package.zip.get(), f, bytes, kMaxNestedPackBytes))
+                out.push_back(where + ": " + f + ": cannot be read (at most " + std::to_string(kMaxNestedPackBytes >> 20) +
+                              " MiB)");
+            else if (open_package_bytes(std::move(bytes), where + ": " + f, inner, out))
+                check_opened(inner, where + ": " + f, ".mcpack", out, warnings);
+        }
         for (const auto& folder : top_folders) {
             if (pack_dirs.count(folder)) {
                 packs.push_back(folder);
@@ -226,7 +281,7 @@ void PackageChecker::check(const std::string& path, const std::string& where, co
             out.push_back(where + (nested ? ": extra top-level folder '" + folder + "': packs must be top-level folders"
                                           : ": top-level folder '" + folder + "' is not a pack (no manifest.json)"));
         }
-        if (packs.empty() && pack_dirs.empty()) out.push_back(where + ": holds no pack (no manifest.json)");
+        if (packs.empty() && pack_dirs.empty() && nested_packs == 0) out.push_back(where + ": holds no pack (no manifest.json)");
     }
 
     for (const auto& dir : packs) {

@@ -38,15 +38,23 @@ struct ZipCloser {
     void operator()(zip_t* z) const;
 };
 struct PackageEntries {
+    std::unique_ptr<std::string> bytes;  // a package held in memory (one inside another); outlives zip
     std::unique_ptr<zip_t, ZipCloser> zip;
     std::set<std::string> names;
 };
-// Reports a file that is no zip, entries that would unpack outside their folder or are damaged,
-// and an archive left with no entry; false when there is nothing to read.
+// Reports a file that is no zip, entries that would unpack outside their folder, are damaged or
+// are in the archive twice (the game may read the other one), and an archive left with no entry;
+// false when there is nothing to read.
 bool open_package(const std::string& path, const std::string& where, PackageEntries& package, Problems& out);
-// A whole entry of at most kMaxEntryBytes; false when it is missing, larger or cannot be read.
+// The same for a package's bytes, as an .mcaddon holds its .mcpack files.
+bool open_package_bytes(std::string bytes, const std::string& where, PackageEntries& package, Problems& out);
+// A whole entry of at most `cap` bytes; false when it is missing, larger or cannot be read.
 constexpr zip_uint64_t kMaxEntryBytes = 1 << 20;
-bool read_entry(zip_t* z, const std::string& name, std::string& text);
+bool read_entry(zip_t* z, const std::string& name, std::string& text, zip_uint64_t cap = kMaxEntryBytes);
+// The size an entry unpacks to; false when it is missing.
+bool entry_size(zip_t* z, const std::string& name, zip_uint64_t& size);
+// An .mcpack inside an .mcaddon is read into memory whole, up to this size.
+constexpr zip_uint64_t kMaxNestedPackBytes = 64u << 20;
 
 // The products' packages. One checker per product, so a uuid is unique across all its packages.
 class PackageChecker {
@@ -62,6 +70,8 @@ public:
                          const std::string& assets, Problems& out);
 
 private:
+    void check_opened(const PackageEntries& package, const std::string& where, const std::string& kind, Problems& out,
+                      Problems& warnings);
     // A skin pack's manifest needs neither a description nor an engine version.
     void check_manifest(const std::string& text, const std::string& where, Problems& out, bool skin_pack = false);
     void claim_uuid(const std::string& uuid, const std::string& owner, const std::string& where, Problems& out);

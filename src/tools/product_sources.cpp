@@ -3,9 +3,6 @@
 #include "tools/product_sources.hpp"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +13,7 @@
 #include "engine/path.hpp"
 #include "platform/desktop/render/png_file.hpp"
 #include "profile/strings.hpp"
+#include "tools/product_packages.hpp"
 #include "tools/product_rules.hpp"
 
 namespace tools {
@@ -32,17 +30,6 @@ const std::array<std::vector<const char*>, 5> kGameCodes = {{
 }};
 constexpr std::size_t kArabic = 4;
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string text_of(const json& object, const char* key) {
-    if (!object.is_object()) return "";
-    auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // Arabic players read the English texts, as in the game.
 void arabic_from_english(Texts& t) {
     if (t.text[kArabic].empty() && !t.text[0].empty()) {
@@ -50,91 +37,6 @@ void arabic_from_english(Texts& t) {
         t.from[kArabic] = t.from[0] + " (English: the game has no Arabic)";
     }
 }
-
-// One package, opened, with the packs in it and their parsed manifests.
-struct Package {
-    std::string file;  // bare name, for messages
-    PackageEntries entries;
-    std::vector<std::pair<std::string, json>> packs;  // "" or "FOLDER/", and its manifest
-
-    std::string where(const std::string& entry) const { return file + ": " + entry; }
-
-    bool read(const std::string& entry, std::string& bytes) const {
-        return entries.names.count(entry) && read_entry(entries.zip.get(), entry, bytes);
-    }
-    std::map<std::string, std::string> lang(const std::string& pack, const char* code) const {
-        std::string text;
-        return read(pack + "texts/" + code + ".lang", text) ? lang_entries(text) : std::map<std::string, std::string>{};
-    }
-};
-
-json parse_entry(const Package& p, const std::string& entry) {
-    std::string text;
-    if (!p.read(entry, text)) throw InputError(p.where(entry) + ": missing or cannot be read");
-    try {
-        return json::parse(text);
-    } catch (const json::exception& e) {
-        throw InputError(p.where(entry) + ": not valid JSON: " + e.what());
-    }
-}
-
-Package open(const fs::path& path, bool one_pack) {
-    Package p;
-    p.file = path.filename().string();
-    Problems problems;
-    // Entries that are unsafe or damaged stay in the copied package for check-profile to report;
-    // a file that is no zip at all cannot be presented.
-    if (!open_package(path.string(), p.file, p.entries, problems))
-        throw InputError(problems.empty() ? p.file + ": cannot be read" : problems.back());
-    std::vector<std::string> dirs;
-    if (one_pack) {
-        if (p.entries.names.count("manifest.json")) dirs.push_back("");
-    } else {
-        for (const auto& name : p.entries.names) {
-            const auto slash = name.find('/');
-            if (slash != std::string::npos && name.compare(slash + 1, std::string::npos, "manifest.json") == 0)
-                dirs.push_back(name.substr(0, slash + 1));
-        }
-    }
-    if (dirs.empty())
-        throw InputError(p.file + (one_pack ? ": no manifest.json at the top level" : ": holds no pack (no FOLDER/manifest.json)"));
-    for (const auto& d : dirs) {
-        json m = parse_entry(p, d + "manifest.json");
-        if (!m.is_object()) throw InputError(p.where(d + "manifest.json") + ": must be a JSON object");
-        p.packs.emplace_back(d, std::move(m));
-    }
-    return p;
-}
-
-bool has_module(const json& manifest, const std::string& type) {
-    const json& modules = manifest.value("modules", json::array());
-    if (!modules.is_array()) return false;
-    for (const auto& m : modules)
-        if (text_of(m, "type") == type) return true;
-    return false;
-}
-
-// Every uuid of the add-ons is theirs alone: the game keeps one pack per uuid.
-class Uuids {
-public:
-    void claim(const Package& p) {
-        for (const auto& [dir, m] : p.packs) {
-            const std::string where = p.where(dir + "manifest.json");
-            claim_one(text_of(m.value("header", json()), "uuid"), where);
-            const json& modules = m.value("modules", json::array());
-            if (modules.is_array())
-                for (const auto& mod : modules) claim_one(text_of(mod, "uuid"), where);
-        }
-    }
-
-private:
-    void claim_one(const std::string& uuid, const std::string& where) {
-        if (uuid.empty()) return;
-        auto [it, fresh] = m_seen.emplace(lower(uuid), where);
-        if (!fresh) throw InputError(where + ": uuid " + uuid + " is also used by " + it->second);
-    }
-    std::map<std::string, std::string> m_seen;
-};
 
 // The text of a manifest field in each language: the pack's texts/ for the key the field names
 // (the game's "pack.name" convention), else the field's own text, for English only.
@@ -298,33 +200,9 @@ std::string count_of(std::size_t n, const std::string& what) {
 
 }  // namespace
 
-Addon read_addon_file(const std::string& path, bool several_packs) { return read_addon(open(path, !several_packs)); }
+Addon read_addon_file(const std::string& path, bool several_packs) { return read_addon(open_pack_file(path, !several_packs)); }
 
-Skins read_skin_pack_file(const std::string& path) { return read_skin_pack(open(path, true)); }
-
-std::string read_input_file(const std::string& path, std::size_t cap) {
-    const std::string name = fs::path(path).filename().string();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw InputError(name + ": cannot be read");
-    struct stat st {};
-    std::string bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= cap;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            ok = n > 0 || (n < 0 && errno == EINTR);
-            if (n > 0) done += static_cast<std::size_t>(n);
-        }
-    }
-    ::close(fd);
-    if (!ok)
-        throw InputError(name + (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > cap
-                                     ? ": larger than " + std::to_string(cap >> 20) + " MiB"
-                                     : ": cannot be read as a file"));
-    return bytes;
-}
+Skins read_skin_pack_file(const std::string& path) { return read_skin_pack(open_pack_file(path, true)); }
 
 Rgba decode_picture(const std::string& bytes, const std::string& where) {
     using namespace platform::desktop::render;
@@ -405,9 +283,9 @@ Sources read_sources(const std::string& dir, const SampleProduct& sample) {
         if (!fs::is_regular_file(f, ec)) {
             out.notes.push_back(name + ": left out (not a file)");
         } else if (name.ends_with(".mcaddon")) {
-            addons1.push_back(open(f, false));
+            addons1.push_back(open_pack_file(f, false));
         } else if (name.ends_with(".mcpack")) {
-            Package p = open(f, true);
+            Package p = open_pack_file(f, true);
             if (has_module(p.packs.front().second, "skin_pack")) skin_packs.push_back(std::move(p));
             else if (name == "starter_pack.mcpack") out.starter_pack = f.string();
             else addons2.push_back(std::move(p));

@@ -30,5 +30,10 @@ PACKDECK_LAZY_FUNCTION(kZip, zip_source_t*, zip_source_buffer, (zip_t * z, const
 PACKDECK_LAZY_FUNCTION(kZip, zip_int64_t, zip_file_add,
                        (zip_t * z, const char* name, zip_source_t* source, zip_flags_t flags), (z, name, source, flags))
 PACKDECK_LAZY_FUNCTION(kZip, void, zip_source_free, (zip_source_t * source), (source))
+PACKDECK_LAZY_FUNCTION(kZip, zip_source_t*, zip_source_buffer_create,
+                       (const void* data, zip_uint64_t n, int freep, zip_error_t* error), (data, n, freep, error))
+PACKDECK_LAZY_FUNCTION(kZip, zip_t*, zip_open_from_source, (zip_source_t * source, int flags, zip_error_t* error),
+                       (source, flags, error))
+PACKDECK_LAZY_FUNCTION(kZip, void, zip_error_init, (zip_error_t * e), (e))
 PACKDECK_LAZY_FUNCTION(kZip, int, zip_close, (zip_t * z), (z))
 PACKDECK_LAZY_FUNCTION(kZip, const char*, zip_strerror, (zip_t * z), (z))

@@ -1,6 +1,9 @@
 // A product made from a folder of packs: from the sample's own packs it comes back as the
 // sample, passes the product check and shows the packs' texts; bad input writes nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,6 +77,18 @@ struct Folder {
                                      (out / "scenes" / "scenes.json").string(), (out / "strings.json").string()});
     }
 };
+
+// Gives a copy of entry `name` (added as `stand_in`, a name of the same length) the name itself,
+// in the entry's header and the archive's list: one name twice, as a zip may hold it.
+void twice(const fs::path& package, const std::string& name, const std::string& stand_in) {
+    auto entries = read_zip(package);
+    entries[stand_in] = entries[name];
+    write_zip(package, entries);
+    std::string bytes = read_file(package);
+    for (auto at = bytes.find(stand_in); at != std::string::npos; at = bytes.find(stand_in, at))
+        bytes.replace(at, stand_in.size(), name);
+    std::ofstream(package, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 std::string lines(const std::vector<std::string>& v) {
     std::string s;
@@ -182,7 +197,8 @@ TEST(NewProduct, FlagsGiveWhatThePacksCannotAndAMissingTextIsAGapTheCheckReports
                       {"--policy-url", "https://acme.example/privacy"},
                       {"--ad-key", std::string(48, 'a')},
                       {"--button-color", "#102030"}}),
-              0)
+              1)
+        << "written, but with a problem the check names\n"
         << f.errors;
     const json p = f.profile();
     EXPECT_EQ(p["AppName1"], "Ore");
@@ -196,6 +212,7 @@ TEST(NewProduct, FlagsGiveWhatThePacksCannotAndAMissingTextIsAGapTheCheckReports
     const auto report = f.check();
     ASSERT_EQ(report.problems.size(), 1u) << lines(report.problems);
     EXPECT_EQ(report.problems[0].rfind("AboutModeRU2: 0 characters", 0), 0u) << report.problems[0];
+    EXPECT_NE(f.output.find("check-profile: 1 problem; packdeck check-profile --product"), std::string::npos) << f.output;
 }
 
 TEST(NewProduct, TheProductTakesThePlaceOfAnEmptyFolderOrGoesBelowNewOnes) {
@@ -250,6 +267,18 @@ TEST(NewProduct, BadInputNamesTheFileAndWritesNothing) {
              f.entry("skin_pack.mcpack", "skins.json", s.dump());
          },
          {"skin_pack.mcpack: skins.json: skins[0].texture: must be the bare name"}},
+        {"an entry that would unpack outside the pack",
+         [](Folder& f) { f.entry("glow_ores.mcpack", "../../evil.txt", "x"); },
+         {"glow_ores.mcpack: entry '../../evil.txt' would unpack outside its folder"}},
+        {"a second manifest.json in a .mcpack",
+         [](Folder& f) { f.entry("glow_ores.mcpack", "old/manifest.json", read_zip(f.packs / "glow_ores.mcpack")["manifest.json"]); },
+         {"glow_ores.mcpack: holds 2 manifest.json (manifest.json, old/manifest.json); a .mcpack holds one pack"}},
+        {"one entry name twice",
+         [](Folder& f) { twice(f.packs / "glow_ores.mcpack", "manifest.json", "manifesX.json"); },
+         {"glow_ores.mcpack: entry 'manifest.json' is in the archive twice"}},
+        {"a text past the entries' bound",
+         [](Folder& f) { f.entry("glow_ores.mcpack", "texts/en_US.lang", std::string((1 << 20) + 1, '#')); },
+         {"glow_ores.mcpack: texts/en_US.lang: unpacks to 1048577 bytes; new-product reads entries of at most 1 MiB"}},
         {"a wallpaper that is no picture", [](Folder& f) { std::ofstream(f.packs / "wallpaper_night_sky.png") << "text"; },
          {"wallpaper_night_sky.png: not a picture that decodes"}},
         {"a second add-on of one kind",
@@ -280,6 +309,66 @@ TEST(NewProduct, BadInputNamesTheFileAndWritesNothing) {
             EXPECT_EQ(read_file(f.out / "keep.txt"), "mine") << c.name;
         }
     }
+}
+
+// The stages runs leave beside the output: a killed run's (its lock file unlocked) is swept by
+// the next run; a live run's, and folders that are not a stage of ours, stay.
+TEST(NewProduct, TheNextRunSweepsOnlyTheStagesOfDeadRuns) {
+    Folder f;
+    auto stage = [&](const std::string& name, bool lock_file) {
+        fs::create_directories(f.home.path() / name / "assets");
+        if (lock_file) f.home.write(name + "/.new-product.lock", "");
+        return f.home.path() / name;
+    };
+    const fs::path dead = stage(".product.partial-AbC123", true);
+    const fs::path live = stage(".product.partial-LiVe42", true);
+    const fs::path foreign = stage(".product.partial-NoLock", false);
+    const fs::path other = stage(".other.partial-AbC123", true);
+    const int held = ::open((live / ".new-product.lock").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_EQ(f.make(), 0) << f.errors;
+    ::close(held);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live)) << "a live run's stage";
+    EXPECT_TRUE(fs::exists(foreign)) << "not a stage of ours";
+    EXPECT_TRUE(fs::exists(other)) << "a stage for another output";
+    EXPECT_FALSE(fs::exists(f.out / ".new-product.lock")) << "the lock file stays out of the product";
+}
+
+// A write that fails midway, at a file-size limit: ended by the signal the limit sends, the run
+// leaves its stage, which the next run sweeps; with the signal ignored, the write fails and the
+// run takes its stage away itself. Either way no product and no stage are left.
+TEST(NewProduct, AWriteThatFailsMidwayLeavesNothing) {
+    Folder f;
+    const fs::path out = f.home.path() / "made" / "product";
+    // In 512-byte blocks: the profile, texts and scenes fit; the larger pictures do not.
+    auto run = [&](const std::string& signal) {
+        return testing_support::run_program(
+            "sh", f.home,
+            {"-c", signal + "ulimit -f 400; exec \"$0\" new-product --from \"$1\" --id com.example.ores --out \"$2\"",
+             PACKDECK_BINARY, f.packs.string(), out.string()});
+    };
+    auto left = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(f.home.path()))
+            if (e.path().filename().string().find(".partial") != std::string::npos) found.push_back(e.path().string());
+        return found;
+    };
+
+    const auto killed = run("");
+    EXPECT_NE(killed.exit_code, 0) << killed.output;
+    EXPECT_NE(killed.exit_code, 2) << "ended by the limit's signal: " << killed.output;
+    ASSERT_EQ(left().size(), 1u) << "the killed run's stage, with what it wrote before the limit";
+    EXPECT_FALSE(fs::exists(out));
+
+    const auto failed = run("trap '' XFSZ; ");
+    EXPECT_EQ(failed.exit_code, 2) << failed.output;
+    EXPECT_NE(failed.output.find("File too large"), std::string::npos) << failed.output;
+    EXPECT_NE(failed.output.find("nothing written"), std::string::npos) << failed.output;
+    EXPECT_TRUE(left().empty()) << lines(left());
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_TRUE(fs::is_empty(f.home.path() / "made")) << "the killed run's folder for it stays, empty";
 }
 
 }  // namespace
