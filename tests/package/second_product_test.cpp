@@ -68,6 +68,12 @@ TEST(SecondProductPackage, InstallsBesideTheProgramsAndRunsItsOwnProduct) {
     EXPECT_TRUE(fs::exists(root / "usr/share/mime/packages/com.example.lanterns.xml")) << "its file types";
     EXPECT_TRUE(fs::exists(root / "usr/share/applications/packdeck.desktop")) << "the program's stays";
 
+    // Debian's checker finds neither error nor warning in it (the product's files in usr/share).
+    const fs::path tmp = home.path() / "tmp";
+    fs::create_directories(tmp);
+    const auto lint = run_program("lintian", home, {"--fail-on", "error,warning", second.string()}, {"TMPDIR=" + tmp.string()});
+    EXPECT_EQ(lint.exit_code, 0) << lint.output;
+
     // Each installed program runs on its own product: the second's menu shows its add-ons.
     const auto script = home.write("menu.script", "wait 10.3\nexpect scene 2\nwait 15\nexpect panel s2\n"
                                                   "call SelectMod.mod2\ncall MainController.Back s6\nwait 0.5\n"

@@ -5,8 +5,9 @@ product's id and name, so that it installs beside the program's package and othe
 Usage: product_deb.py PROGRAM_DEB PRODUCT_DIR SCALE_ICON OUT_DIR
 
 In the package, for the product id com.example.app (package com.example.app):
-  usr/lib/com.example.app/packdeck          the program; it finds its product beside itself
-  usr/lib/com.example.app/product/          profile.json, strings.json, scenes/, assets/, java/
+  usr/lib/com.example.app/packdeck          the program; it finds its product beside itself,
+  usr/lib/com.example.app/product           a link to the product in usr/share/com.example.app/
+  usr/share/com.example.app/                profile.json, strings.json, scenes/, assets/, java/
   usr/bin/com.example.app                   a link to the program
   usr/share/applications/com.example.app.desktop
   usr/share/icons/hicolor/SIZExSIZE/apps/com.example.app.png
@@ -61,14 +62,17 @@ def main():
         src, root = Path(tmp) / "program", Path(tmp) / "root"
         subprocess.run(["dpkg-deb", "-R", str(program_deb), str(src)], check=True)
         control = (src / "DEBIAN" / "control").read_text(encoding="utf-8")
-        lib = root / "usr/lib" / pkg
-        (lib / "product").mkdir(parents=True)
+        lib, data = root / "usr/lib" / pkg, root / "usr/share" / pkg
+        lib.mkdir(parents=True)
+        data.mkdir(parents=True)
         shutil.copy2(src / "usr/bin/packdeck", lib / "packdeck")
+        # The program looks for its product beside itself; the product's files are no program's.
+        os.symlink(f"../../share/{pkg}", lib / "product")
         for f in ("profile.json", "strings.json"):
-            shutil.copy2(product / f, lib / "product" / f)
+            shutil.copy2(product / f, data / f)
         for d in ("scenes", "assets"):
-            shutil.copytree(product / d, lib / "product" / d, symlinks=False)
-        shutil.copytree(src / "usr/share/packdeck/java", lib / "product/java")
+            shutil.copytree(product / d, data / d, symlinks=False)
+        shutil.copytree(src / "usr/share/packdeck/java", data / "java")
         (root / "usr/bin").mkdir(parents=True)
         os.symlink(f"../lib/{pkg}/packdeck", root / "usr/bin" / pkg)
 
