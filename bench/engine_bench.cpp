@@ -12,7 +12,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "engine/component.hpp"
 #include "engine/main_queue.hpp"
 #include "engine/runtime.hpp"

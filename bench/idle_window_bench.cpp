@@ -16,11 +16,11 @@
 #include <memory>
 #include <thread>
 
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "automation/invoke.hpp"
 #include "engine/changes.hpp"
 #include "engine/component.hpp"
-#include "automation/window.hpp"
+#include "host/desktop/window.hpp"
 #include "engine/scene.hpp"
 #include "screens/app_state.hpp"
 #include "support/xvfb.hpp"

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/render/png_file.hpp"
+#include "platform/render/png_file.hpp"
 #include "platform/png_check.hpp"
 #include "support/xvfb.hpp"
 #include "table.hpp"

@@ -37,13 +37,14 @@ file(GLOB app_sources CONFIGURE_DEPENDS src/profile/*.cpp src/screens/*.cpp src/
      src/install/*.cpp src/gallery/*.cpp)
 # The desktop's portable parts serve the browser too: the local ad network and its consent
 # record, the renderer, the file recipes. Its device-bound parts stay out.
-file(GLOB desktop_sources CONFIGURE_DEPENDS src/platform/desktop/*/*.cpp)
+file(GLOB desktop_sources CONFIGURE_DEPENDS src/platform/local_ads/*.cpp src/platform/render/*.cpp
+     src/platform/posix/*.cpp src/platform/desktop/*/*.cpp)
 list(FILTER desktop_sources EXCLUDE REGEX
      "/(desktop_jvm|spawn|lazy_library|sdl_library|desktop_open_url|file_assets_worker|posix_io_calls|desktop_gallery|font_library|image_library)\\.cpp$")
 file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS src/platform/web/*.cpp)
-list(APPEND web_sources src/web_main.cpp src/automation/web/host_web.cpp src/automation/web/page.cpp)
-file(GLOB automation_sources CONFIGURE_DEPENDS src/automation/*.cpp)
-list(FILTER automation_sources EXCLUDE REGEX "/(host_desktop|window|screenshots_tool|tools)\\.cpp$")
+list(APPEND web_sources src/web_main.cpp)
+# The shell is the page; the script runner as on the desktop; no product tools.
+file(GLOB automation_sources CONFIGURE_DEPENDS src/host/*.cpp src/host/web/*.cpp src/automation/*.cpp)
 
 add_executable(packdeck ${platform_sources} ${engine_sources} ${app_sources} ${desktop_sources} ${web_sources}
                ${automation_sources})

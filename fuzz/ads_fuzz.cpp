@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/desktop/ads/ad_options.hpp"
+#include "platform/local_ads/ad_options.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/desktop/ads/consent_store.hpp"
-#include "platform/desktop/ads/tcf_string.hpp"
+#include "platform/local_ads/consent_store.hpp"
+#include "platform/local_ads/tcf_string.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace platform::desktop;

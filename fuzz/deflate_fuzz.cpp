@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/desktop/render/row_deflate.hpp"
+#include "platform/render/row_deflate.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/product_sources.hpp"
+#include "product_tools/product_sources.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string path =

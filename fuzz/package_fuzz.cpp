@@ -5,7 +5,7 @@
 #include <string>
 
 #include "scratch_file.hpp"
-#include "tools/product_rules.hpp"
+#include "product_tools/product_rules.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = fuzz::write_scratch(data, size);

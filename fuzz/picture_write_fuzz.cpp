@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/desktop/render/png_file.hpp"
+#include "platform/render/png_file.hpp"
 #include "platform/png_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/desktop/files/png_size.hpp"
-#include "platform/desktop/render/png_file.hpp"
+#include "platform/render/png_size.hpp"
+#include "platform/render/png_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> file(data, data + size);

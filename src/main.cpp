@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "automation/script.hpp"
-#include "automation/tools.hpp"
-#include "automation/window.hpp"
-#include "platform/desktop/ads/ad_options.hpp"
+#include "product_tools/tools.hpp"
+#include "host/desktop/window.hpp"
+#include "platform/local_ads/ad_options.hpp"
 
 int main(int argc, char** argv) {
     // Pictures are 8 MB buffers made and dropped in turn (decoded, made a texture, drawn,

@@ -9,9 +9,9 @@
 #include <memory>
 #include <sstream>
 
-#include "automation/device_texts.hpp"
-#include "automation/host.hpp"
-#include "automation/web/page.hpp"
+#include "host/device_texts.hpp"
+#include "host/host.hpp"
+#include "host/web/page.hpp"
 #include "automation/script.hpp"
 #include "platform/web/browser.hpp"
 #include "platform/web/files/storage.hpp"

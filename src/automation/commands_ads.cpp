@@ -1,7 +1,7 @@
 // Script lines that answer the ad network's screens, as the user would on the phone.
 #include <cmath>
 
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "automation/lookup.hpp"
 #include "automation/script.hpp"
 

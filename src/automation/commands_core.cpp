@@ -1,5 +1,5 @@
 // The script lines every run has: time, taps, calls, keys, drags, and what is shown or logged.
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "engine/echo.hpp"
 #include "automation/invoke.hpp"
 #include "automation/lookup.hpp"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "engine/echo.hpp"
 #include "automation/script.hpp"
 #include "engine/path.hpp"

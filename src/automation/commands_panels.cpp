@@ -1,5 +1,5 @@
 // Script line: which of the main controller's sixteen panels is visible.
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "automation/script.hpp"
 #include "screens/main_controller/main_controller.hpp"
 

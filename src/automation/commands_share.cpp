@@ -1,7 +1,7 @@
 // Script lines for what the app asked the device to open or share.
 #include <algorithm>
 
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "engine/echo.hpp"
 #include "automation/script.hpp"
 

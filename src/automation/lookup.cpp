@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "automation/script.hpp"
 
 namespace automation {

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "engine/echo.hpp"
 
 namespace automation {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/main_thread.hpp"
+#include "base/main_thread.hpp"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "platform/async_op.hpp"
+#include "base/async_op.hpp"
 
 namespace engine {
 

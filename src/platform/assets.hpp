@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/async_op.hpp"
+#include "base/async_op.hpp"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 // it, and nothing under a screen or a banner takes a tap.
 #include <gtest/gtest.h>
 
-#include "automation/device_screens.hpp"
-#include "automation/host.hpp"
+#include "host/device_screens.hpp"
+#include "host/host.hpp"
 #include "automation/script.hpp"
 #include "screens/app_state.hpp"
 #include "support/program.hpp"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "automation/script.hpp"
 #include "support/program.hpp"
 #include "support/sample_profile.hpp"

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "automation/device_screens.hpp"
-#include "automation/host.hpp"
+#include "host/device_screens.hpp"
+#include "host/host.hpp"
 #include "automation/lookup.hpp"
 #include "automation/script.hpp"
 #include "engine/scene.hpp"
-#include "platform/desktop/render/offscreen.hpp"
+#include "platform/render/offscreen.hpp"
 #include "screens/app_state.hpp"
 #include "support/program.hpp"
 

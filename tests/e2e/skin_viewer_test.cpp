@@ -7,12 +7,12 @@
 
 #include <filesystem>
 
-#include "automation/host.hpp"
+#include "host/host.hpp"
 #include "automation/script.hpp"
 #include "engine/changes.hpp"
 #include "engine/scene.hpp"
-#include "platform/desktop/render/offscreen.hpp"
-#include "platform/desktop/render/skin_figure.hpp"
+#include "platform/render/offscreen.hpp"
+#include "platform/render/skin_figure.hpp"
 #include "screens/app_state.hpp"
 #include "support/program.hpp"
 

@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <regex>
 
-#include "automation/device_screens.hpp"
-#include "automation/host.hpp"
+#include "host/device_screens.hpp"
+#include "host/host.hpp"
 #include "automation/script.hpp"
 #include "engine/scene.hpp"
-#include "platform/desktop/render/offscreen.hpp"
+#include "platform/render/offscreen.hpp"
 #include "screens/app_state.hpp"
 #include "screens/progress.hpp"
 #include "support/program.hpp"

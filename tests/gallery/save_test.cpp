@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "gallery/gallery_rig.hpp"
-#include "platform/desktop/render/png_file.hpp"
+#include "platform/render/png_file.hpp"
 #include "platform/png_check.hpp"
 #include "profile/language.hpp"
 #include "support/program.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/desktop/ads/ad_options.hpp"
+#include "platform/local_ads/ad_options.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <future>
 
-#include "platform/desktop/ads/consent_store.hpp"
-#include "platform/desktop/ads/tcf_string.hpp"
+#include "platform/local_ads/consent_store.hpp"
+#include "platform/local_ads/tcf_string.hpp"
 #include "support/program.hpp"
 
 namespace {

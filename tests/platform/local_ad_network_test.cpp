@@ -1,4 +1,4 @@
-#include "platform/desktop/ads/local_ad_network.hpp"
+#include "platform/local_ads/local_ad_network.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/desktop/ads/tcf_string.hpp"
+#include "platform/local_ads/tcf_string.hpp"
 #include "support/program.hpp"
 #include "support/test_runtime.hpp"
 

@@ -25,10 +25,10 @@
 #include <chrono>
 
 #include "engine/main_queue.hpp"
-#include "platform/desktop/ads/consent_store.hpp"
+#include "platform/local_ads/consent_store.hpp"
 #include "platform/desktop/files/desktop_gallery.hpp"
 #include "platform/desktop/files/file_assets.hpp"
-#include "platform/desktop/files/posix_io.hpp"
+#include "platform/posix/posix_io.hpp"
 #include "support/program.hpp"
 
 namespace {

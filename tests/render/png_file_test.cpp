@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/desktop/render/png_file.hpp"
+#include "platform/render/png_file.hpp"
 #include "platform/png_check.hpp"
 #include "support/pictures.hpp"
 #include "support/program.hpp"

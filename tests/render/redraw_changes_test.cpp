@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "engine/scene.hpp"
-#include "platform/desktop/render/offscreen.hpp"
+#include "platform/render/offscreen.hpp"
 #include "support/test_runtime.hpp"
 
 namespace {

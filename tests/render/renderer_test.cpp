@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/desktop/render/offscreen.hpp"
-#include "platform/desktop/render/png_file.hpp"
-#include "platform/desktop/render/text.hpp"
+#include "platform/render/offscreen.hpp"
+#include "platform/render/png_file.hpp"
+#include "platform/render/text.hpp"
 #include "support/pictures.hpp"
 #include "support/test_runtime.hpp"
 

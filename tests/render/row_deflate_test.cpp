@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/render/row_deflate.hpp"
+#include "platform/render/row_deflate.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "platform/desktop/render/offscreen.hpp"
-#include "platform/desktop/render/skin_figure.hpp"
+#include "platform/render/offscreen.hpp"
+#include "platform/render/skin_figure.hpp"
 #include "support/test_runtime.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "platform/desktop/files/posix_io.hpp"
+#include "platform/posix/posix_io.hpp"
 #include "profile/strings.hpp"
 #include "screens/app_state.hpp"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/pictures.hpp"
+#include "product_tools/pictures.hpp"
 
 namespace fs = std::filesystem;
 

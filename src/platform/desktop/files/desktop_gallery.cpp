@@ -1,5 +1,5 @@
 #include "platform/desktop/files/desktop_gallery.hpp"
-#include "platform/desktop/files/posix_io.hpp"
+#include "platform/posix/posix_io.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 #include "platform/desktop/files/file_assets.hpp"
-#include "platform/desktop/files/posix_io.hpp"
+#include "platform/posix/posix_io.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

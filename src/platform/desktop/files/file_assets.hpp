@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/assets.hpp"
-#include "platform/main_thread.hpp"
+#include "base/main_thread.hpp"
 
 namespace platform::desktop {
 

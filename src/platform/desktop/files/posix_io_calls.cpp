@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include "platform/desktop/files/posix_io.hpp"
+#include "platform/posix/posix_io.hpp"
 
 namespace platform::desktop {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/main_thread.hpp"
+#include "base/main_thread.hpp"
 
 namespace platform::desktop {
 

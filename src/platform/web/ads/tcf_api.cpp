@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/desktop/ads/local_consent.hpp"
-#include "platform/desktop/ads/tcf_string.hpp"
+#include "platform/local_ads/local_consent.hpp"
+#include "platform/local_ads/tcf_string.hpp"
 #include "platform/web/browser.hpp"
 
 namespace platform::web {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ad_network.hpp"
-#include "platform/desktop/ads/local_ad_network.hpp"
+#include "platform/local_ads/local_ad_network.hpp"
 
 namespace platform::web {
 

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/desktop/files/posix_io.hpp"
+#include "platform/posix/posix_io.hpp"
 
 namespace platform::desktop {
 namespace {

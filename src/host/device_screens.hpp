@@ -1,0 +1,45 @@
+#pragma once
+// What the desktop device draws over the app at this moment, and the drawings of the whole
+// device (app plus those screens) that the window and the screenshots share.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/pointer_gestures.hpp"
+#include "platform/render/overlay.hpp"
+
+namespace automation {
+
+class Host;
+
+std::vector<platform::desktop::render::Overlay> device_overlays(Host& host);
+
+// Whether a press at `p` stays off the app: the app is covered there, or a device screen takes it.
+bool device_blocks(Host& host, engine::Vec2 p);
+
+// A press that began on the device's screens, released: the topmost button under `up` taps if
+// the press also began on it.
+void release_on_device(Host& host, engine::Vec2 down, engine::Vec2 up);
+
+// The pointer rules of a surface that shows the device: presses the device covers go to its
+// screens, and a release there sets `redraw`, as it may change what they show.
+PointerGestures device_gestures(Host& host, bool& redraw);
+
+// Where the device's notice is drawn (canvas units): at the top, clear of every screen's buttons
+// and of the banner at the bottom.
+inline constexpr engine::Rect kNoticeRect{90, 6, 900, 84};
+std::vector<const platform::desktop::render::Overlay*> pointers(
+    const std::vector<platform::desktop::render::Overlay>& overlays);
+
+// Draws the current scene and the device's screens offscreen at the canvas size and writes
+// a PNG to `path`. "" when written, else why not.
+std::string write_screenshot(Host& host, const std::string& path);
+
+// The same drawing as pixels (RGBA rows of the canvas width) into `rgba`, its memory reused, to
+// be encoded elsewhere. "" when drawn, else why not.
+std::string draw_screenshot(Host& host, std::vector<std::uint8_t>& rgba, int& width, int& height);
+
+// When the window runs, a shot reads the window back instead (set by the window loop).
+void set_window_shooter(std::string (*shooter)(const std::string& path));
+
+}  // namespace automation

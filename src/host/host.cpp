@@ -1,0 +1,165 @@
+#include "host/host.hpp"
+
+#include "host/device_texts.hpp"
+
+#include "engine/changes.hpp"
+#include <filesystem>
+
+#include "engine/scene_loader.hpp"
+#include "host/bundled_product.hpp"
+#include "platform/posix/posix_io.hpp"
+#include "platform/hand_off.hpp"
+#include "profile/app_profile.hpp"
+#include "profile/strings.hpp"
+
+namespace automation {
+
+Host::Host(Options options) : m_options(std::move(options)) {
+    platform::desktop::AdOptions ad_options;
+    try {
+        ad_options = platform::desktop::parse_ad_options(m_options.ads);
+    } catch (const platform::desktop::AdOptionsError& e) {
+        throw StartupError(e.what());
+    }
+    try {
+        m_application_id = profile::load_profile(m_options.profile);
+    } catch (const profile::ProfileError& e) {
+        throw StartupError("profile " + m_options.profile + ": " + e.what());
+    }
+    try {
+        profile::set_strings(profile::StringTable::load(m_options.strings));
+        profile::set_text_variant(m_options.text_variant);
+    } catch (const profile::ProfileError& e) {
+        throw StartupError(m_options.strings + ": " + e.what());
+    }
+
+    m_log = std::make_shared<engine::MemorySink>();
+    engine::clear_log_sinks();
+    engine::add_log_sink(m_log);
+    try {
+        if (!m_options.log_file.empty()) m_output_sink = std::make_shared<engine::FileSink>(m_options.log_file);
+        else m_output_sink = std::make_shared<engine::StderrSink>();
+    } catch (const std::exception& e) {
+        throw StartupError(e.what());
+    }
+    engine::add_log_sink(m_output_sink);
+
+    // Scripted runs keep game time on a virtual clock even in a window, so they are exact.
+    if (m_options.headless || !m_options.script.empty()) {
+        auto vc = std::make_unique<engine::VirtualClock>(1.0 / 60.0);
+        m_virtual_clock = vc.get();
+        m_clock = std::move(vc);
+    } else {
+        m_clock = std::make_unique<engine::RealClock>(m_options.time_scale);
+    }
+    m_queue.set_wait_for_io(m_virtual_clock != nullptr);
+
+    platform::desktop::SystemSettings settings;
+    settings.language = m_options.lang_given ? m_options.lang : platform::desktop::language_from_environment();
+    settings.platform = m_options.platform;
+    settings.application_id = m_application_id;
+    settings.data_dir = m_options.data_dir;
+    settings.assets_dir = m_options.assets;
+    settings.launch_programs = !m_options.headless && m_options.script.empty();
+    settings.on_notice = [this](const std::string& text, double seconds) { show_notice(text, seconds); };
+    try {
+        m_system = std::make_unique<platform::desktop::DesktopSystem>(settings);
+    } catch (const std::exception& e) {
+        throw StartupError(e.what());
+    }
+    // Temporaries a killed write left in private storage would stay there for good.
+    platform::desktop::remove_stale_temporaries(m_system->persistent_data_dir());
+    m_assets = std::make_unique<platform::desktop::FileAssets>(m_queue);
+    m_ads = std::make_unique<platform::desktop::LocalAdNetwork>(m_queue, *m_system, ad_options);
+    m_gallery = std::make_unique<platform::desktop::DesktopGallery>(
+        platform::desktop::gallery_root(m_options.gallery_dir));
+
+    engine::Services services;
+    services.system = m_system.get();
+    services.assets = m_assets.get();
+    services.java = &start_java();
+    services.ads = m_ads.get();
+    services.gallery = m_gallery.get();
+    m_runtime = std::make_unique<engine::Runtime>(*m_clock, m_queue, services);
+    m_runtime->set_scene_preparer(profile::localise_scene);
+
+    std::vector<std::string> scenes;
+    try {
+        scenes = engine::SceneLoader::load_scene_list(m_options.scenes);
+        if (scenes.empty()) throw StartupError(m_options.scenes + ": the scene list is empty");
+    } catch (const engine::SceneError& e) {
+        throw StartupError(e.what());
+    }
+    m_runtime->set_scene_list(scenes);
+    // A scene is built when it is loaded: the first one now, so the app does not start on a bad
+    // one; a later scene that does not build is logged when its load is asked for, and
+    // check-profile builds every scene of the list.
+    try {
+        m_runtime->load_scene_now(0);
+    } catch (const engine::SceneError& e) {
+        throw StartupError(e.what());
+    }
+}
+
+Host::~Host() {
+    if (m_mailbox) {
+        std::lock_guard lock(m_mailbox->mutex);
+        m_mailbox->queue = nullptr;
+    }
+    m_runtime.reset();
+    engine::clear_log_sinks();
+}
+
+// The chooser: the device takes the text (the desktop's copies it to the clipboard) and a short
+// notice says so.
+void Host::text_shared(const std::string& text, const std::string& title) {
+    m_shared.push_back(text);
+    engine::log_info(title + ": " + text);
+    if (!hand_text_to_device(text, title)) return;
+    // The chooser's title is the app's word; the notice is the device's, wholly in its language.
+    const Language language = profile::language_from_tag(m_system->system_language());
+    show_notice(device_text(DeviceText::LinkCopied, language), kNoticeSeconds);
+}
+
+void Host::show_notice(const std::string& text, double seconds) {
+    m_notice = {text, m_runtime->time() + seconds};
+    engine::mark_visual_change();
+}
+
+void Host::step_frame() {
+    if (m_virtual_clock) m_virtual_clock->advance_frame();
+    m_runtime->frame();
+    if (on_frame) on_frame();
+}
+
+void Host::drag(engine::Node& node, float dx, float dy) {
+    if (drag_driver) drag_driver(node, dx, dy);
+    else m_runtime->push_drag(node, dx, dy);
+}
+
+void Host::tap(engine::Node& button) {
+    if (tap_driver) tap_driver(button);
+    else m_runtime->push_tap(button);
+}
+
+bool Host::app_covered() const { return m_ads->covers_app(); }
+
+bool Host::covered_at(engine::Vec2 p) const {
+    // The canvas is the 1080x1920 reference; the network works in screen pixels.
+    const platform::Resolution r = m_system->screen_resolution();
+    return m_ads->covers_point(static_cast<int>(p.x * r.width / 1080.0f), static_cast<int>(p.y * r.height / 1920.0f));
+}
+
+std::string Host::notice() const {
+    return m_runtime->time() < m_notice.until ? m_notice.text : std::string();
+}
+
+}  // namespace automation
+
+namespace automation {
+
+std::vector<std::string> Host::image_dirs() const {
+    return {m_options.assets, std::filesystem::path(m_options.scenes).parent_path().string()};
+}
+
+}  // namespace automation

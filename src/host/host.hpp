@@ -1,0 +1,127 @@
+#pragma once
+// The desktop device: profile, scenes, runtime and every backend, for the window and for
+// headless script runs alike.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/options.hpp"
+#include "engine/clock.hpp"
+#include "engine/log.hpp"
+#include "engine/runtime.hpp"
+#include "platform/desktop/files/desktop_gallery.hpp"
+#include "platform/desktop/system/desktop_java.hpp"
+#include "platform/desktop/system/desktop_system.hpp"
+#include "platform/desktop/files/file_assets.hpp"
+#include "platform/local_ads/local_ad_network.hpp"
+
+namespace platform::desktop {
+class JvmDevice;
+}
+
+namespace automation {
+
+// The app cannot start: bad profile, scene, option. Exit status 2.
+class StartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Host {
+public:
+    explicit Host(Options options);
+    ~Host();
+
+    const Options& options() const { return m_options; }
+    engine::Runtime& runtime() { return *m_runtime; }
+    engine::MemorySink& log() { return *m_log; }
+    platform::desktop::DesktopSystem& system() { return *m_system; }
+    platform::desktop::DesktopJava& java() { return m_java; }
+    platform::desktop::DesktopGallery& gallery() { return *m_gallery; }
+    const std::string& application_id() const { return m_application_id; }
+
+    // One frame; with a virtual clock (headless or scripted runs) 1/60 s of game time first.
+    void step_frame();
+    // Runs after every stepped frame (the window draws and takes its events here).
+    std::function<void()> on_frame;
+    // A tap on a button as a user makes it: by the window's pointer when set, else straight
+    // to the runtime's input.
+    void tap(engine::Node& button);
+    std::function<void(engine::Node&)> tap_driver;
+    // A drag on a node (dy up), likewise by the window's pointer when set.
+    void drag(engine::Node& node, float dx, float dy);
+    std::function<void(engine::Node&, float, float)> drag_driver;
+    double frame_seconds() const { return 1.0 / 60.0; }
+    bool headless() const { return m_options.headless; }
+
+    // What the content opener and the share chooser were asked for, in order.
+    const std::vector<std::string>& opened_files() const { return m_opened; }
+    const std::vector<std::string>& shared_texts() const { return m_shared; }
+
+    // The local ad network: its screens, for the window to draw and the user to answer.
+    platform::desktop::LocalAdNetwork& ad_network() { return *m_ads; }
+
+    // The desktop's short notice over the app ("" when none is up): after a share, after a save.
+    std::string notice() const;
+    void show_notice(const std::string& text, double seconds);
+    double notice_until() const { return m_notice.until; }
+    static constexpr double kNoticeSeconds = 2.5;
+
+    // True while a screen of the ad network covers the app (taps do not reach the app).
+    bool app_covered() const;
+    // True when something of the ad network (a screen, a banner) takes a tap at this point of
+    // the reference canvas.
+    bool covered_at(engine::Vec2 canvas_point) const;
+
+    // Folders where the screens' image names are looked up: the packaged assets, then the
+    // scene files' folder.
+    std::vector<std::string> image_dirs() const;
+
+private:
+    platform::Java& start_java();
+    void content_opened(const std::string& path);
+    void text_shared(const std::string& text, const std::string& title);
+    // The device's own part of a share; true when it copied the text (and a notice says so).
+    bool hand_text_to_device(const std::string& text, const std::string& title);
+
+    Options m_options;
+    std::string m_application_id;
+    std::shared_ptr<engine::MemorySink> m_log;
+    std::shared_ptr<engine::LogSink> m_output_sink;
+    std::unique_ptr<engine::Clock> m_clock;
+    engine::VirtualClock* m_virtual_clock = nullptr;
+    engine::MainQueue m_queue;  // made first, gone last: the backends post to it
+    std::unique_ptr<engine::Runtime> m_runtime;
+    std::unique_ptr<platform::desktop::DesktopSystem> m_system;
+    std::unique_ptr<platform::desktop::FileAssets> m_assets;
+    std::unique_ptr<platform::desktop::LocalAdNetwork> m_ads;  // outlives the runtime's scene
+    platform::desktop::DesktopJava m_java;
+    // With --java jvm: the desktop device's Java side and the bridge over JNI (shared only so
+    // that the device's own file, host_desktop.cpp, is the one that knows the VM's types).
+    std::shared_ptr<platform::desktop::JvmDevice> m_jvm_device;
+    std::shared_ptr<platform::Java> m_jni;
+    std::unique_ptr<platform::desktop::DesktopGallery> m_gallery;
+    std::vector<std::string> m_opened, m_shared;
+    // Lets a thread end its work in flight, with a task for the main thread, while the host
+    // lives: opener programs that exit after the host is gone post nothing.
+    struct Mailbox {
+        std::mutex mutex;
+        engine::MainQueue* queue = nullptr;
+        void finish(std::function<void()> task) {
+            std::lock_guard lock(mutex);
+            if (!queue) return;
+            if (task) queue->post(std::move(task));
+            queue->end_io();
+        }
+    };
+    std::shared_ptr<Mailbox> m_mailbox;
+    struct Notice {
+        std::string text;
+        double until = 0;  // game time
+    } m_notice;
+};
+
+}  // namespace automation

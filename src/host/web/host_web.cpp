@@ -1,0 +1,32 @@
+// The browser's own parts of the host: the Java bridge is the C++ stand-in, the content opener
+// hands the file to the browser as a download, and a share goes to the share sheet or the
+// clipboard.
+#include "host/host.hpp"
+#include "platform/hand_off.hpp"
+#include "platform/web/browser.hpp"
+
+#include <filesystem>
+
+namespace automation {
+
+platform::Java& Host::start_java() {
+    m_java.on_open_content = [this](const std::string& path) { content_opened(path); };
+    m_java.on_share = [this](const std::string& text, const std::string& title) { text_shared(text, title); };
+    return m_java;
+}
+
+// On a phone the downloaded package then opens with the game; the page can only hand it over,
+// and the card says so.
+void Host::content_opened(const std::string& path) {
+    m_opened.push_back(path);
+    const std::string name = std::filesystem::path(path).filename().string();
+    engine::log_info("Content opener: " + path + " handed to the browser as " + name);
+    packdeck_js_download(path.c_str(), name.c_str(), platform::web::media_type(name.c_str()));
+    platform::report_hand_off(path, platform::HandOff::Downloaded);
+}
+
+bool Host::hand_text_to_device(const std::string& text, const std::string& title) {
+    return packdeck_js_share_text(text.c_str(), title.c_str()) != 0;
+}
+
+}  // namespace automation

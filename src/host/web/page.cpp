@@ -1,0 +1,289 @@
+#include "host/web/page.hpp"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "host/device_screens.hpp"
+#include "host/host.hpp"
+#include "engine/changes.hpp"
+#include "engine/log.hpp"
+#include "platform/render/offscreen.hpp"
+#include "platform/render/png_file.hpp"
+#include "platform/web/ads/tcf_api.hpp"
+#include "platform/web/browser.hpp"
+#include "platform/web/files/storage.hpp"
+
+namespace automation {
+namespace render = platform::desktop::render;
+
+namespace {
+
+// After input the loop runs at frame rate for a moment (a tap's results arrive over a few
+// frames); an ad screen's countdown or a notice needs a tenth of a second.
+constexpr double kActiveAfterInput = 0.5;  // wall seconds
+constexpr double kShowingSleep = 0.1;
+
+class Page {
+public:
+    explicit Page(Host& host)
+        : m_host(host),
+          m_gestures(device_gestures(host, m_dirty)) {}
+
+    std::string open() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot draw in the page: ") + SDL_GetError();
+        const int w = EM_ASM_INT({ return window.innerWidth; }), h = EM_ASM_INT({ return window.innerHeight; });
+        // The window gives the canvas its size and its events. The app is drawn by SDL's own
+        // renderer into memory and only the changed pixels are put on the canvas: a GPU's
+        // drawing would be whole every frame, and without a GPU that costs the browser several
+        // cores for a turning figure.
+        m_window = SDL_CreateWindow("Packdeck", 0, 0, std::max(w, 90), std::max(h, 160),
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!m_window) return std::string("cannot draw in the page: ") + SDL_GetError();
+        if (std::string why = refit(); !why.empty()) return why;
+        SDL_AddEventWatch(&Page::on_event, this);
+        // Every frame, the browser loop's and a script's alike, is drawn when it changed and
+        // leaves storage kept.
+        m_host.on_frame = [this] {
+            pump();
+            draw_if_changed();
+            platform::web::flush_storage_if_changed();
+            m_tcf.publish(m_host.ad_network());
+        };
+        return "";
+    }
+
+    // One turn of the browser's loop.
+    void turn() {
+        pump();
+        if (m_back_up) {
+            m_back_up = false;
+            m_host.runtime().push_key(engine::Key::Back, false);
+        }
+        m_host.step_frame();  // draws and keeps storage (on_frame)
+        if (!busy()) sleep();
+    }
+
+    void back() {
+        m_host.runtime().push_key(engine::Key::Back, true);
+        m_back_up = true;
+        input();
+    }
+
+    std::string shoot(const std::string& path) {
+        repaint();
+        const SDL_Surface& s = m_screen->surface();
+        // A browser has no folder for it: the page keeps the picture under its name.
+        const auto png = render::encode_png(static_cast<const std::uint8_t*>(s.pixels), s.w, s.h, s.pitch, 0,
+                                            render::Alpha::dropped);
+        packdeck_js_shot(std::filesystem::path(path).stem().string().c_str(), png.data(), png.size());
+        return "";
+    }
+
+    // The canvas shows the whole drawing again, now (its pixels were lost, or a shot).
+    void repaint() {
+        m_screen->renderer().forget_output();
+        draw(device_overlays(m_host));
+    }
+
+    void wake() {
+        if (m_sleeping) {
+            m_sleeping = false;
+            emscripten_resume_main_loop();
+        }
+    }
+
+private:
+    static int on_event(void* self, SDL_Event* e) {
+        auto* page = static_cast<Page*>(self);
+        if (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP || e->type == SDL_MOUSEMOTION ||
+            e->type == SDL_KEYDOWN || e->type == SDL_KEYUP || e->type == SDL_FINGERDOWN || e->type == SDL_FINGERUP || e->type == SDL_FINGERMOTION ||
+            e->type == SDL_WINDOWEVENT)
+            page->input();
+        return 0;
+    }
+
+    void input() {
+        m_last_input = std::chrono::steady_clock::now();
+        wake();
+    }
+
+    bool busy() const {
+        const auto since = std::chrono::steady_clock::now() - m_last_input;
+        return m_dirty || m_back_up || m_host.runtime().needs_every_frame() ||
+               since < std::chrono::duration<double>(kActiveAfterInput);
+    }
+
+    // Nothing to do until the next timer of the app, the ad screens or a notice: the loop stops
+    // and a browser timer (or an event) starts it again.
+    void sleep() {
+        engine::Runtime& rt = m_host.runtime();
+        double wait = INFINITY;
+        if (m_host.app_covered() || !m_host.notice().empty()) wait = kShowingSleep;
+        const double due = rt.next_due_time();
+        if (std::isfinite(due)) wait = std::min(wait, (due - rt.time()) / m_host.options().time_scale);
+        m_sleeping = true;
+        emscripten_pause_main_loop();
+        packdeck_js_wake_after(std::isfinite(wait) ? std::max(0, static_cast<int>(std::ceil(wait * 1000))) : -1);
+    }
+
+    // The drawing takes the canvas's pixel size (its CSS size times the device's pixel ratio,
+    // so text stays crisp). "" when it could be made, else why not.
+    std::string refit() {
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(m_window, &w, &h);
+        w = std::max(w, 1);
+        h = std::max(h, 1);
+        m_dirty = true;
+        if (m_screen && m_screen->width() == w && m_screen->height() == h) {
+            m_screen->renderer().forget_output();  // setting the canvas's size cleared it
+            return "";
+        }
+        try {
+            m_screen = std::make_unique<render::Offscreen>(w, h, m_host.image_dirs(), render::rgbx_format);
+        } catch (const std::exception& e) {
+            // A size that cannot be drawn keeps the last drawing.
+            if (m_screen) m_screen->renderer().forget_output();
+            return std::string("cannot draw in the page: ") + e.what();
+        }
+        return "";
+    }
+
+    void pump() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+    }
+
+    void draw_if_changed() {
+        auto overlays = device_overlays(m_host);
+        const bool same = std::equal(overlays.begin(), overlays.end(), m_drawn.begin(), m_drawn.end(),
+                                     [](const render::Overlay& a, const render::Overlay& b) { return a.looks_like(b); });
+        if (!m_dirty && engine::visual_revision() == m_revision && same) return;
+        draw(std::move(overlays));
+    }
+
+    // What changed since the last drawing is drawn over it (a whole drawing when the canvas no
+    // longer holds it), and only those pixels go to the canvas.
+    void draw(std::vector<render::Overlay> overlays) {
+        m_revision = engine::visual_revision();
+        m_dirty = false;
+        const SDL_Rect changed = m_screen->draw_changes(m_host.runtime().scene(), pointers(overlays));
+        m_drawn = std::move(overlays);
+        if (changed.w <= 0 || changed.h <= 0) return;
+        const SDL_Surface& s = m_screen->surface();
+        packdeck_js_present(s.pixels, s.pitch, s.h, changed.x, changed.y, changed.w, changed.h);
+        // Counted for the figures (bench/web/figures.js): frames drawn, not frames run.
+        EM_ASM(Module.packdeckDraws = (Module.packdeckDraws || 0) + 1);
+    }
+
+    engine::Vec2 canvas_point(int x, int y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(m_window, &ww, &wh);
+        return m_screen->renderer().to_canvas(static_cast<float>(x) * m_screen->width() / ww,
+                                              static_cast<float>(y) * m_screen->height() / wh);
+    }
+
+    // A finger in window-normalised coordinates, as a canvas point.
+    engine::Vec2 finger_point(const SDL_TouchFingerEvent& f) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(m_window, &ww, &wh);
+        return canvas_point(static_cast<int>(f.x * ww), static_cast<int>(f.y * wh));
+    }
+
+    // Touch and mouse drive the same gestures; the mouse events SDL makes from touches are left
+    // out, and a second finger is ignored.
+    void handle(const SDL_Event& e) {
+        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.which == SDL_TOUCH_MOUSEID) return;
+        if (e.type == SDL_MOUSEMOTION && e.motion.which == SDL_TOUCH_MOUSEID) return;
+        switch (e.type) {
+        case SDL_FINGERDOWN:
+            if (m_finger < 0) {
+                m_finger = e.tfinger.fingerId;
+                m_gestures.down(finger_point(e.tfinger));
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (e.tfinger.fingerId == m_finger) m_gestures.move(finger_point(e.tfinger));
+            break;
+        case SDL_FINGERUP:
+            if (e.tfinger.fingerId == m_finger) {
+                m_finger = -1;
+                m_gestures.up(finger_point(e.tfinger));
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                if (std::string why = refit(); !why.empty()) engine::log_error(why);
+            }
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) m_dirty = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) m_gestures.down(canvas_point(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) m_gestures.up(canvas_point(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.state & SDL_BUTTON_LMASK) m_gestures.move(canvas_point(e.motion.x, e.motion.y));
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                m_host.runtime().push_key(engine::Key::Back, true);
+            break;
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                m_host.runtime().push_key(engine::Key::Back, false);
+            break;
+        default: break;
+        }
+    }
+
+    Host& m_host;
+    SDL_Window* m_window = nullptr;
+    std::unique_ptr<render::Offscreen> m_screen;  // the drawing the canvas shows
+    bool m_dirty = true, m_sleeping = false, m_back_up = false;
+    SDL_FingerID m_finger = -1;  // the finger that drives the gestures, -1: none
+    std::uint64_t m_revision = 0;
+    std::vector<render::Overlay> m_drawn;
+    std::chrono::steady_clock::time_point m_last_input = std::chrono::steady_clock::now();
+    PointerGestures m_gestures;
+    platform::web::TcfPublisher m_tcf;
+};
+
+Page* g_page = nullptr;
+
+std::string shoot_page(const std::string& path) { return g_page ? g_page->shoot(path) : "no page"; }
+
+}  // namespace
+
+std::string start_page(Host& host) {
+    static std::unique_ptr<Page> page;
+    page = std::make_unique<Page>(host);
+    if (std::string why = page->open(); !why.empty()) return why;
+    g_page = page.get();
+    set_window_shooter(&shoot_page);
+    emscripten_set_main_loop([] { g_page->turn(); }, 0, 0);
+    return "";
+}
+
+void page_back() {
+    if (g_page) g_page->back();
+}
+
+void page_wake() {
+    if (g_page) g_page->wake();
+}
+
+}  // namespace automation
+
+extern "C" EMSCRIPTEN_KEEPALIVE void packdeck_wake() { automation::page_wake(); }
+
+// The browser lost the canvas's pixels and gave it back blank.
+extern "C" EMSCRIPTEN_KEEPALIVE void packdeck_repaint() {
+    if (automation::g_page) automation::g_page->repaint();
+}

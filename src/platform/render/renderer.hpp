@@ -1,0 +1,150 @@
+#pragma once
+// Draws a scene tree, in tree order, into the 1080x1920 reference canvas scaled to an SDL
+// renderer's output, then the overlays on top. The same code draws the window and the
+// offscreen screenshots.
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/node.hpp"
+#include "platform/render/fonts.hpp"
+#include "platform/render/overlay.hpp"
+#include "platform/render/text.hpp"
+
+namespace engine {
+class Scene;
+}
+
+namespace platform::desktop::render {
+
+inline constexpr float canvas_width = 1080;
+inline constexpr float canvas_height = 1920;
+
+class Renderer {
+public:
+    // `image_dirs`: where sprite and texture names are looked up, in order. Throws FontError.
+    Renderer(SDL_Renderer* renderer, std::vector<std::string> image_dirs);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Places the canvas in an output of this many pixels, as large as fits, centred.
+    void fit(int out_width, int out_height);
+    float scale() const { return m_scale; }
+    engine::Vec2 to_canvas(float px, float py) const;
+
+    // Clears the output and draws; the caller presents or reads back.
+    void draw(engine::Scene* scene, const std::vector<const Overlay*>& overlays);
+    // Draws what changed since the last drawing into an output that still holds it, the same
+    // pixels `draw` gives: what lies below the first change is kept as a picture of its own,
+    // copied back under the changed boxes, and the changed parts and whatever overlaps them are
+    // drawn again over it. Draws everything when the tree's shape changed (a node shown or
+    // hidden) or most of the output would be redrawn. Returns the output pixels redrawn; empty
+    // when nothing changed. An output whose pixels do not last after a present (a GPU's) takes
+    // `draw` instead.
+    SDL_Rect draw_changes(engine::Scene* scene, const std::vector<const Overlay*>& overlays);
+    // The output no longer holds the last drawing (resized, shown anew): the next one is whole.
+    void forget_output() { m_output_held = false; }
+    // The output's pixel format, which the kept picture takes (default RGBA32).
+    void set_output_format(Uint32 format);
+
+    // How a label's text is drawn in its box (size taken, whether it fits), in output pixels.
+    TextPainter::Fit label_fit(engine::Node& node);
+    TextPainter::Fit label_fit(const OverlayItem& item);
+
+private:
+    // What decides the pixels of one step of a drawing.
+    struct Look {
+        float x = 0, y = 0, w = 0, h = 0;  // the box, output pixels
+        bool mirrored = false, pressed = false, interactable = true;
+        bool has_image = false, filled = false, keep_aspect = false, flip = false;
+        engine::Color image_color;
+        std::string sprite;
+        float fill = 1, radius = 0;
+        bool has_raw = false;
+        engine::Color raw_color;
+        std::string raw_texture;
+        bool has_figure = false, slim = false;
+        std::string skin;
+        float yaw = 0, pitch = 0;
+        bool has_text = false, wrap = true, bold = false;
+        std::string text;
+        engine::Color text_color, backdrop;
+        int font_size = 0;
+        engine::Align align = engine::Align::Center;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    // One step of a drawing, in drawing order: a node's picture (or fill, or pressed shade), its
+    // figure, its label, the dimming of a disabled button over its children, or an item of the
+    // device's screens. A node's parts are steps of their own, so that a turning figure leaves
+    // the box under it to the kept picture.
+    struct Step {
+        enum Kind : std::uint8_t { Picture, Figure, Label, Dim, Item } kind = Picture;
+        const void* who = nullptr;  // the node (an item has none)
+        std::size_t index = 0;      // an item's place among the items
+        SDL_Rect clip{};            // in force while it draws
+        SDL_Rect ink{};             // the pixels it may touch (inside the clip)
+        Look look;
+        engine::Node* node = nullptr;        // this drawing's only
+        const OverlayItem* item = nullptr;   // this drawing's only
+    };
+    void collect(engine::Scene* scene, const std::vector<const Overlay*>& overlays, std::vector<Step>& out);
+    Step& next_step(std::vector<Step>& out);
+    void collect_node(engine::Node& node, const SDL_Rect& clip, std::vector<Step>& out);
+    void look_of(engine::Node& node, Step::Kind part, Look& look) const;
+    SDL_Rect ink_of(const Step& step);
+    void draw_steps(const std::vector<Step>& steps, std::size_t from, std::size_t to, const SDL_Rect* only);
+    void draw_step(const Step& step);
+    void draw_picture(engine::Node& node, const SDL_FRect& box);
+    void draw_label(engine::Node& node, const SDL_FRect& box);
+    void draw_whole();
+    bool keep_still(std::size_t upto);
+
+    TextStyle style_of(engine::Node& node) const;
+    TextStyle style_of(const OverlayItem& item) const;
+    void draw_figure(const engine::SkinModel& model, const SDL_FRect& box);
+    SDL_Texture* figure_vertices(const engine::SkinModel& model, const SDL_FRect& box);
+    SDL_FRect to_pixels(const engine::Rect& r) const;
+    void fill_rect(const SDL_FRect& r, const engine::Color& c, float radius_px);
+    // A picture as a texture, decoded when first drawn. One much larger than `box` (output
+    // pixels) is kept at the size it is drawn at; no box: at its own size.
+    struct Picture {
+        SDL_Texture* texture = nullptr;  // null: could not be loaded
+        int width = 0, height = 0;       // the picture's own size
+        float kept = 1;                  // the texture's size over the picture's
+        std::uint64_t drawn = 0;         // the whole drawing that last used it
+        bool opaque = false;             // no clear pixel
+        std::vector<Uint8> alpha;        // each texel's, for the small pictures (skins)
+    };
+    const Picture& picture(const std::string& name, const SDL_FRect* box = nullptr);
+    bool load(const std::string& name, const SDL_FRect* box, Picture& into);
+    // Pictures not drawn in the last whole drawing, beyond a small cache, are let go.
+    void forget_unseen_pictures();
+    // Blending only where it can change a pixel: an opaque picture drawn at full alpha is copied.
+    void set_blend(const Picture& p, Uint8 alpha) const;
+
+    SDL_Renderer* m_renderer;
+    std::vector<std::string> m_dirs;
+    std::unique_ptr<Fonts> m_fonts;
+    std::unique_ptr<TextPainter> m_text;
+    std::map<std::string, Picture> m_pictures;
+    std::uint64_t m_drawing = 0;  // whole drawings so far
+    bool m_loaded = false;        // a picture was decoded since the last whole drawing
+    float m_scale = 1, m_off_x = 0, m_off_y = 0;
+    SDL_Rect m_clip{};                   // where drawing may go now, in output pixels
+    std::vector<SDL_Vertex> m_vertices;  // kept between figures, so drawing one allocates nothing
+    std::vector<Step> m_steps, m_next;   // the last drawing's steps; the next one's
+    bool m_output_held = false;          // the output still shows m_steps
+    SDL_Texture* m_still = nullptr;      // the output after the first m_still_upto steps of m_steps
+    std::size_t m_still_upto = 0;
+    std::size_t m_used = 0;  // steps written by the collection under way
+    bool m_still_held = false;
+    Uint32 m_format = SDL_PIXELFORMAT_RGBA32;
+};
+
+}  // namespace platform::desktop::render

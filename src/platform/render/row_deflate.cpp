@@ -1,0 +1,374 @@
+#include "platform/render/row_deflate.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace platform::desktop::render {
+namespace {
+
+// Input bytes a block's codes are fitted to: a stretch of a screen, about 80 rows of 1080 RGB.
+constexpr std::size_t block_input = 256 * 1024;
+constexpr std::size_t max_stored = 65535, max_match = 258, max_distance = 32768;
+// A copy shorter than this costs about as much as its literals.
+constexpr std::size_t min_copy = 4;
+
+constexpr std::uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::uint8_t length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::uint16_t distance_base[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                             193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::uint8_t distance_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// The length symbol (less 257) of each copy length 0..258.
+constexpr std::array<std::uint8_t, 259> length_symbols = [] {
+    std::array<std::uint8_t, 259> t{};
+    for (unsigned l = 3, s = 0; l <= 258; ++l) {
+        while (s < 28 && length_base[s + 1] <= l) ++s;
+        t[l] = static_cast<std::uint8_t>(s);
+    }
+    return t;
+}();
+
+unsigned distance_symbol(std::size_t distance) {
+    unsigned d = 29;
+    while (distance_base[d] > distance) --d;
+    return d;
+}
+
+// How many of the first `n` bytes at `a` and `b` are the same.
+std::size_t same_run(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return i + static_cast<std::size_t>(__builtin_ctzll(x ^ y) >> 3);  // little-endian hosts
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+class BitWriter {
+public:
+    explicit BitWriter(std::uint8_t* out) : m_out(out) {}
+    void put(std::uint32_t bits, unsigned count) {  // count <= 32
+        m_acc |= std::uint64_t{bits} << m_count;
+        m_count += count;
+        if (m_count >= 32) {
+            const auto word = static_cast<std::uint32_t>(m_acc);
+            std::memcpy(m_out + m_size, &word, 4);
+            m_size += 4;
+            m_acc >>= 32;
+            m_count -= 32;
+        }
+    }
+    void align() {  // to the byte boundary, with zero bits
+        while (m_count > 0) {
+            m_out[m_size++] = static_cast<std::uint8_t>(m_acc);
+            m_acc >>= 8;
+            m_count = m_count > 8 ? m_count - 8 : 0;
+        }
+        m_acc = 0;
+    }
+    bool aligned() const { return m_count == 0; }
+    void bytes(const std::uint8_t* p, std::size_t n) {  // only when aligned
+        if (n) std::memcpy(m_out + m_size, p, n);  // an empty piece may have no bytes at all
+        m_size += n;
+    }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::uint8_t* m_out;
+    std::size_t m_size = 0;
+    std::uint64_t m_acc = 0;
+    unsigned m_count = 0;
+};
+
+// Huffman code lengths of at most `limit` bits for `freq` (at least two symbols used): the
+// tree's depths, then depths past the limit moved up and the code made whole again.
+void code_lengths(const std::uint32_t* freq, unsigned n, unsigned limit, std::uint8_t* lengths) {
+    std::fill(lengths, lengths + n, 0);
+    std::array<std::uint32_t, 288> order{};  // used symbols, rarest first
+    unsigned used = 0;
+    for (unsigned s = 0; s < n; ++s)
+        if (freq[s]) order[used++] = s;
+    std::stable_sort(order.begin(), order.begin() + used, [&](unsigned a, unsigned b) { return freq[a] < freq[b]; });
+    // Two queues: the leaves in that order, and the joined nodes, made in order of weight.
+    std::array<std::uint64_t, 2 * 288> weight{};
+    std::array<std::uint16_t, 2 * 288> parent{};
+    for (unsigned i = 0; i < used; ++i) weight[i] = freq[order[i]];
+    unsigned leaf = 0, joined = used;
+    auto lightest = [&](unsigned made) { return leaf < used && (joined >= made || weight[leaf] <= weight[joined]) ? leaf++ : joined++; };
+    for (unsigned made = used; made < 2 * used - 1; ++made) {
+        const unsigned a = lightest(made), b = lightest(made);
+        weight[made] = weight[a] + weight[b];
+        parent[a] = parent[b] = static_cast<std::uint16_t>(made);
+    }
+    std::array<std::uint8_t, 2 * 288> depth{};
+    std::array<unsigned, 32> per_length{};
+    for (int node = static_cast<int>(2 * used) - 3; node >= 0; --node) {
+        depth[static_cast<unsigned>(node)] = static_cast<std::uint8_t>(std::min<unsigned>(depth[parent[static_cast<unsigned>(node)]] + 1, 31));
+        if (static_cast<unsigned>(node) < used) ++per_length[depth[static_cast<unsigned>(node)]];
+    }
+    for (unsigned l = limit + 1; l < 32; ++l) {
+        per_length[limit] += per_length[l];
+        per_length[l] = 0;
+    }
+    std::uint32_t total = 0;
+    for (unsigned l = 1; l <= limit; ++l) total += per_length[l] << (limit - l);
+    // Over-full: a leaf at the limit goes, and one higher up becomes two a level down.
+    while (total > (1u << limit)) {
+        --per_length[limit];
+        for (unsigned l = limit - 1; l > 0; --l)
+            if (per_length[l]) {
+                --per_length[l];
+                per_length[l + 1] += 2;
+                break;
+            }
+        --total;
+    }
+    // The rarest symbols get the longest codes.
+    unsigned next = 0;
+    for (unsigned l = limit; l > 0; --l)
+        for (unsigned k = 0; k < per_length[l]; ++k) lengths[order[next++]] = static_cast<std::uint8_t>(l);
+}
+
+// Canonical codes for `lengths`, bit-reversed to be sent least significant bit first.
+void codes_of(const std::uint8_t* lengths, unsigned n, std::uint16_t* codes) {
+    std::array<unsigned, 16> per_length{}, next{};
+    for (unsigned s = 0; s < n; ++s) ++per_length[lengths[s]];
+    per_length[0] = 0;
+    for (unsigned l = 1, code = 0; l < 16; ++l) {
+        code = (code + per_length[l - 1]) << 1;
+        next[l] = code;
+    }
+    for (unsigned s = 0; s < n; ++s) {
+        const unsigned l = lengths[s];
+        unsigned code = l ? next[l]++ : 0, reversed = 0;
+        for (unsigned i = 0; i < l; ++i) reversed |= ((code >> i) & 1u) << (l - 1 - i);
+        codes[s] = static_cast<std::uint16_t>(reversed);
+    }
+}
+
+// A literal (distance 0) or a copy.
+struct Token {
+    std::uint16_t value;     // the byte, or the copy's length
+    std::uint16_t distance;  // 0: a literal; else the copy's distance symbol + 1
+};
+
+struct Tokens {
+    std::vector<Token> list;
+    std::array<std::uint32_t, 286> literals{};
+    std::array<std::uint32_t, 30> distances{};
+};
+
+void copy_tokens(Tokens& t, std::size_t length, unsigned symbol) {
+    while (length) {
+        std::size_t take = std::min(length, max_match);
+        if (length - take > 0 && length - take < 3) take = length - 3;  // the rest must make a copy too
+        t.list.push_back({static_cast<std::uint16_t>(take), static_cast<std::uint16_t>(symbol + 1)});
+        ++t.literals[257 + length_symbols[take]];
+        ++t.distances[symbol];
+        length -= take;
+    }
+}
+
+// The bytes [from, to) of `data` as tokens: a copy of the row above or of the byte before, when
+// one runs for at least min_copy bytes, else a literal.
+void tokenize(const std::uint8_t* data, std::size_t from, std::size_t to, std::size_t row, Tokens& t) {
+    const bool above = row <= max_distance;
+    const unsigned above_symbol = above ? distance_symbol(row) : 0;
+    for (std::size_t p = from; p < to;) {
+        const std::size_t left = to - p;
+        const std::size_t up = above && p >= row ? same_run(data + p, data + p - row, left) : 0;
+        if (up >= 32) {  // most of a screen: no need to look for a longer run
+            copy_tokens(t, up, above_symbol);
+            p += up;
+            continue;
+        }
+        const std::size_t before = p >= 1 ? same_run(data + p, data + p - 1, left) : 0;
+        if (std::max(up, before) >= min_copy) {
+            const bool is_up = up >= before;
+            copy_tokens(t, is_up ? up : before, is_up ? above_symbol : 0);
+            p += is_up ? up : before;
+            continue;
+        }
+        t.list.push_back({data[p], 0});
+        ++t.literals[data[p]];
+        ++p;
+    }
+}
+
+// The lengths of both codes, run-length coded for a dynamic block's header.
+struct Header {
+    std::array<std::uint8_t, 286 + 30> lengths{};
+    unsigned literal_count = 257, distance_count = 1, length_code_count = 4;
+    std::vector<std::uint8_t> symbols, extras;  // run-length symbols 0..18 and their extra bits
+    std::array<std::uint32_t, 19> freq{};
+    std::array<std::uint8_t, 19> code_lengths{};
+    std::array<std::uint16_t, 19> codes{};
+};
+
+constexpr std::array<std::uint8_t, 19> length_code_order = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+void run_length(Header& h) {
+    const unsigned n = h.literal_count + h.distance_count;
+    for (unsigned i = 0; i < n;) {
+        const std::uint8_t v = h.lengths[i];
+        unsigned run = 1;
+        while (i + run < n && h.lengths[i + run] == v) ++run;
+        i += run;
+        auto emit = [&](std::uint8_t symbol, std::uint8_t extra) {
+            h.symbols.push_back(symbol);
+            h.extras.push_back(extra);
+            ++h.freq[symbol];
+        };
+        if (v == 0) {
+            for (; run >= 11; run -= std::min(run, 138u)) emit(18, static_cast<std::uint8_t>(std::min(run, 138u) - 11));
+            if (run >= 3) {
+                emit(17, static_cast<std::uint8_t>(run - 3));
+                run = 0;
+            }
+            for (; run; --run) emit(0, 0);
+            continue;
+        }
+        emit(v, 0);
+        --run;
+        for (; run >= 3; run -= std::min(run, 6u)) emit(16, static_cast<std::uint8_t>(std::min(run, 6u) - 3));
+        for (; run; --run) emit(v, 0);
+    }
+}
+
+constexpr std::uint8_t run_length_extra_bits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+
+// Writes `data`'s [from, to) as stored blocks, the last of them final when `final`.
+void write_stored(BitWriter& bits, const std::uint8_t* data, std::size_t from, std::size_t to, bool final) {
+    do {
+        const std::size_t n = std::min(to - from, max_stored);
+        bits.put(final && from + n == to ? 1 : 0, 1);
+        bits.put(0, 2);
+        bits.align();
+        const std::uint8_t len[4] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                                     static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)};
+        bits.bytes(len, 4);
+        bits.bytes(data + from, n);
+        from += n;
+    } while (from < to);
+}
+
+// A code needs two symbols at least to be whole: symbol 0, then 1, is counted where fewer are used.
+void use_two_at_least(std::uint32_t* freq, std::size_t n) {
+    while (std::count_if(freq, freq + n, [](std::uint32_t f) { return f != 0; }) < 2) freq[freq[0] ? 1 : 0] += 1;
+}
+
+// One block of `data`'s [from, to): dynamic codes, or stored when those would not be smaller.
+void write_block(BitWriter& bits, const std::uint8_t* data, std::size_t from, std::size_t to, std::size_t row, bool final) {
+    thread_local Tokens t;
+    t.list.clear();
+    t.literals.fill(0);
+    t.distances.fill(0);
+    tokenize(data, from, to, row, t);
+    t.literals[256] = 1;  // end of block
+    use_two_at_least(t.literals.data(), t.literals.size());
+    use_two_at_least(t.distances.data(), t.distances.size());
+
+    thread_local Header h;
+    h.symbols.clear();
+    h.extras.clear();
+    h.freq.fill(0);
+    std::uint8_t* lit = h.lengths.data();
+    code_lengths(t.literals.data(), 286, 15, lit);
+    std::array<std::uint8_t, 30> dist{};
+    code_lengths(t.distances.data(), 30, 15, dist.data());
+    h.literal_count = 286;
+    while (h.literal_count > 257 && lit[h.literal_count - 1] == 0) --h.literal_count;
+    h.distance_count = 30;
+    while (h.distance_count > 1 && dist[h.distance_count - 1] == 0) --h.distance_count;
+    std::copy(dist.begin(), dist.begin() + h.distance_count, lit + h.literal_count);
+    run_length(h);
+    use_two_at_least(h.freq.data(), h.freq.size());
+    code_lengths(h.freq.data(), 19, 7, h.code_lengths.data());
+    h.length_code_count = 19;
+    while (h.length_code_count > 4 && h.code_lengths[length_code_order[h.length_code_count - 1]] == 0) --h.length_code_count;
+
+    // Its size against the bytes stored as they are.
+    std::uint64_t cost = 3 + 14 + 3 * h.length_code_count;
+    for (std::size_t i = 0; i < h.symbols.size(); ++i) cost += h.code_lengths[h.symbols[i]] + run_length_extra_bits[h.symbols[i]];
+    for (unsigned s = 0; s < 286; ++s)
+        if (t.literals[s]) cost += std::uint64_t{t.literals[s]} * (lit[s] + (s > 256 ? length_extra[s - 257] : 0));
+    for (unsigned s = 0; s < 30; ++s) cost += std::uint64_t{t.distances[s]} * (dist[s] + distance_extra[s]);
+    const std::size_t n = to - from;
+    if (cost / 8 + 1 >= n + 5 * (n / max_stored + 1)) {
+        write_stored(bits, data, from, to, final);
+        return;
+    }
+
+    std::array<std::uint16_t, 286> lit_codes{};
+    std::array<std::uint16_t, 30> dist_codes{};
+    codes_of(lit, h.literal_count, lit_codes.data());  // past literal_count: the distance lengths
+    codes_of(dist.data(), 30, dist_codes.data());
+    codes_of(h.code_lengths.data(), 19, h.codes.data());
+    bits.put(final ? 1 : 0, 1);
+    bits.put(2, 2);  // dynamic codes
+    bits.put(h.literal_count - 257, 5);
+    bits.put(h.distance_count - 1, 5);
+    bits.put(h.length_code_count - 4, 4);
+    for (unsigned i = 0; i < h.length_code_count; ++i) bits.put(h.code_lengths[length_code_order[i]], 3);
+    for (std::size_t i = 0; i < h.symbols.size(); ++i) {
+        const std::uint8_t s = h.symbols[i];
+        bits.put(h.codes[s], h.code_lengths[s]);
+        if (run_length_extra_bits[s]) bits.put(h.extras[i], run_length_extra_bits[s]);
+    }
+    for (const Token& k : t.list) {
+        if (!k.distance) {
+            bits.put(lit_codes[k.value], lit[k.value]);
+            continue;
+        }
+        const unsigned ls = length_symbols[k.value], ds = k.distance - 1u;
+        bits.put(lit_codes[257 + ls], lit[257 + ls]);
+        bits.put(k.value - length_base[ls], length_extra[ls]);
+        const std::size_t distance = ds == 0 ? 1 : row;
+        bits.put(dist_codes[ds], dist[ds]);
+        bits.put(static_cast<std::uint32_t>(distance - distance_base[ds]), distance_extra[ds]);
+    }
+    bits.put(lit_codes[256], lit[256]);
+}
+
+}  // namespace
+
+std::size_t row_deflate_bound(std::size_t size) {
+    // Stored at worst: 5 bytes a stored block, a byte of a block's header bits, and the end.
+    return size + 6 * (size / max_stored + size / block_input + 2) + 16;
+}
+
+std::size_t row_deflate(const std::uint8_t* data, std::size_t size, std::size_t row, bool last, std::uint8_t* out) {
+    BitWriter bits(out);
+    std::size_t from = 0;
+    do {
+        const std::size_t to = std::min(size, from + block_input);
+        write_block(bits, data, from, to, row, last && to == size);
+        from = to;
+    } while (from < size);
+    if (!last && !bits.aligned()) {
+        bits.put(0, 3);  // an empty stored block: its header bits, the byte boundary, its length
+        bits.align();
+        bits.bytes(reinterpret_cast<const std::uint8_t*>("\x00\x00\xFF\xFF"), 4);
+    }
+    bits.align();
+    return bits.size();
+}
+
+std::uint32_t adler32_joined(std::uint32_t adler_a, std::uint32_t adler_b, std::uint64_t length_b) {
+    constexpr std::uint64_t base = 65521;
+    const std::uint64_t rem = length_b % base;
+    const std::uint64_t a1 = adler_a & 0xFFFF, a2 = adler_a >> 16, b1 = adler_b & 0xFFFF, b2 = adler_b >> 16;
+    // Each sum starts from 1: B's first sum counts that 1 once too many, and its second counts
+    // it once for each of B's bytes where A's first sum belongs.
+    const std::uint64_t s1 = (a1 + b1 + base - 1) % base;
+    const std::uint64_t s2 = (a2 + b2 + rem * a1 + base - rem) % base;
+    return static_cast<std::uint32_t>(s2 << 16 | s1);
+}
+
+}  // namespace platform::desktop::render
