@@ -1,6 +1,7 @@
 #include "engine/node.hpp"
 
 #include "engine/component.hpp"
+#include "engine/log.hpp"
 #include "engine/runtime.hpp"
 #include "engine/scene.hpp"
 
@@ -70,6 +71,13 @@ Rect Node::world_rect() const {
 }
 
 Node& Node::add_child(std::shared_ptr<Node> child) {
+    // In two parents' lists a node would be walked, drawn and hit-tested from both, and a
+    // destroy would take it out of one only.
+    if (child->m_parent) {
+        log_error("'" + child->path() + "' already has a parent, so it is not added to '" + path() +
+                  "': add a new node there instead");
+        return *child;
+    }
     const auto keep = weak_from_this().lock();  // as in set_active
     child->m_parent = this;
     child->set_scene(m_scene);

@@ -151,6 +151,8 @@ TEST(TreeChanges, AnyCallbackMayChangeTheTreeAndEveryLifeStaysWhole) {
         {"show a hidden sibling", [](engine::Node& n) { n.parent()->find("D")->set_active(true); }},
         {"add a sibling with a component",
          [&shared](engine::Node& n) { n.parent()->add_child("E").add_component<Actor>(shared); }},
+        {"add a sibling that has a parent to another parent",
+         [](engine::Node& n) { n.parent()->parent()->add_child(n.parent()->children()[2]); }},
     };
     for (const char* when : {"awake", "enable", "start", "update", "disable", "destroy"})
         for (const auto& change : changes) {
@@ -182,6 +184,24 @@ TEST(TreeChanges, AnyCallbackMayChangeTheTreeAndEveryLifeStaysWhole) {
             EXPECT_FALSE(log["B"].empty());
             for (const auto& [name, calls] : log) EXPECT_EQ(check_life(calls, true), "") << name;
         }
+}
+
+TEST(TreeChanges, ANodeThatHasAParentIsRefusedASecondOneWithAWayOut) {
+    Log log;
+    TestRuntime t;
+    auto& root = t.make_scene();
+    auto& panel = root.add_child("P");
+    panel.add_child("C").add_component<Actor>(&log);
+    t.step();
+    const auto c = panel.children()[0];
+    EXPECT_EQ(&root.add_child(c), c.get());
+    EXPECT_TRUE(t.logged("'Canvas/P/C' already has a parent, so it is not added to 'Canvas': add a new node there instead"));
+    EXPECT_EQ(root.children().size(), 1u);
+    EXPECT_EQ(c->parent(), &panel);
+    panel.destroy();
+    t.step();
+    EXPECT_TRUE(root.children().empty());
+    EXPECT_EQ(log["C"], (Calls{"awake", "enable", "start", "update", "disable", "destroy"}));
 }
 
 TEST(TreeChanges, ADisableThatDestroysALaterSiblingLetsTheWalkFinishFirst) {
