@@ -383,21 +383,55 @@ TEST(LocalAdNetwork, InterstitialPerFill) {
     }
 }
 
-TEST(LocalAdNetwork, InterstitialCloseButtonAfterItsSeconds) {
-    Fixture f("load-seconds=0,interstitial-seconds=3");
-    f.start();
-    f.net.cache(kInterstitial);
-    f.t.step();
-    ASSERT_TRUE(f.net.show(kInterstitial, "default"));
-    f.advance(1);
-    auto m = f.net.screen_model();
-    EXPECT_EQ(m.screen, AdScreen::Interstitial);
-    EXPECT_FALSE(m.can_close);
-    EXPECT_NEAR(m.remaining_seconds, 2.0, 1e-6);
-    EXPECT_NE(f.net.close_ad().find("close button"), std::string::npos);
-    f.advance(2);
-    EXPECT_TRUE(f.net.screen_model().can_close);
-    EXPECT_EQ(f.net.close_ad(), "");
+// The screens that count down: each shows the seconds left and ends its own way once they are
+// gone (an interstitial offers its close button; a video watched to its end pays its reward).
+TEST(LocalAdNetwork, ACountdownShowsTheSecondsLeftAndEndsItsScreen) {
+    struct Case {
+        const char* name;
+        const char* ads;
+        AdType kind;
+        const char* placement;
+        AdScreen screen;
+        double after;      // seconds after the show
+        double remaining;  // what the screen then counts
+        bool can_close;    // whether it may be closed by then
+        std::function<void(Fixture&)> end;  // ends it and checks what that left
+    };
+    const Case cases[] = {
+        {"interstitial", "load-seconds=0,interstitial-seconds=3", kInterstitial, "default", AdScreen::Interstitial,
+         1, 2.0, false,
+         [](Fixture& f) {
+             EXPECT_NE(f.net.close_ad().find("close button"), std::string::npos);
+             f.advance(2);
+             EXPECT_TRUE(f.net.screen_model().can_close);
+             EXPECT_EQ(f.net.close_ad(), "");
+         }},
+        {"rewarded video", "video-seconds=8,load-seconds=0", kRewardedVideo, "rewardPlacement",
+         AdScreen::RewardedVideo, 3, 5.0, true,
+         [](Fixture& f) {
+             EXPECT_EQ(f.net.watch_to_end(), "");
+             f.t.step();
+             EXPECT_EQ(f.rec.events, (Events{"0.02 video loaded", "0.03 video shown", "3.03 video finished 1.0 reward",
+                                             "3.03 video closed finished"}));
+             EXPECT_EQ(f.net.watch_to_end(), "no rewarded video is on screen");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.ads);
+        f.start();
+        f.net.cache(c.kind);
+        f.t.step();
+        ASSERT_TRUE(f.net.show(c.kind, c.placement));
+        f.advance(c.after);
+        const auto m = f.net.screen_model();
+        EXPECT_EQ(m.screen, c.screen);
+        EXPECT_EQ(m.can_close, c.can_close);
+        EXPECT_NEAR(m.remaining_seconds, c.remaining, 1e-6);
+        c.end(f);
+        f.t.step();
+        EXPECT_FALSE(f.net.covers_app());
+    }
 }
 
 // ---- rewarded videos ----
@@ -432,21 +466,6 @@ TEST(LocalAdNetwork, RewardedVideoWatchedOrClosedEarly) {
         f.advance(10);  // a video closed early never finishes later
         EXPECT_EQ(f.rec.events, c.events);
     }
-}
-
-TEST(LocalAdNetwork, RewardedVideoCountdownAndWatchToEnd) {
-    Fixture f("video-seconds=8,load-seconds=0");
-    f.start();
-    f.net.cache(kRewardedVideo);
-    f.t.step();
-    ASSERT_TRUE(f.net.show(kRewardedVideo, "rewardPlacement"));
-    f.advance(3);
-    EXPECT_NEAR(f.net.screen_model().remaining_seconds, 5.0, 1e-6);
-    EXPECT_EQ(f.net.watch_to_end(), "");
-    f.t.step();
-    EXPECT_EQ(f.rec.events, (Events{"0.02 video loaded", "0.03 video shown", "3.03 video finished 1.0 reward",
-                                    "3.03 video closed finished"}));
-    EXPECT_EQ(f.net.watch_to_end(), "no rewarded video is on screen");
 }
 
 TEST(LocalAdNetwork, RewardedVideoFillSettings) {

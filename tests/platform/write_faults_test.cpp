@@ -112,35 +112,6 @@ struct DeliveryRig {
     }
 };
 
-TEST(DeliveryFaults, EachFailedWriteKeepsTheEarlierCopyAndLeavesNoTemporary) {
-    struct Case {
-        const char* fault;
-        std::function<void()> arm;  // sets the fault up; the Swap guards below undo it
-    };
-    auto enospc_copy = [](int, int, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
-    auto exdev_copy = [](int, int, std::size_t) -> ssize_t { return errno = EXDEV, -1; };
-    auto enospc_write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
-    auto erofs_temp = [](char*) { return errno = EROFS, -1; };
-    auto eio_rename = [](const char*, const char*) { return errno = EIO, -1; };
-    IoCalls saved = io();
-    const std::vector<Case> cases = {
-        {"full disk in the kernel copy", [&] { io().copy_range = enospc_copy; }},
-        {"full disk in the chunked copy", [&] { io().copy_range = exdev_copy, io().write = enospc_write; }},
-        {"read-only filesystem", [&] { io().make_temp = erofs_temp; }},
-        {"rename refused", [&] { io().rename = eio_rename; }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.fault);
-        DeliveryRig r;
-        c.arm();
-        const auto failure = r.deliver();
-        io() = saved;
-        EXPECT_TRUE(failure.writing) << failure.text;
-        EXPECT_NE(failure.text.find(r.target.string()), std::string::npos) << failure.text;
-        r.expect_earlier_copy_only();
-    }
-}
-
 // A delivery whose owner left while its copy ran (the panel left, the scene changed) keeps the
 // earlier copy: the owner is asked again before the rename.
 namespace abandon {
@@ -335,32 +306,6 @@ const std::vector<Replacer>& replacers() {
     return all;
 }
 
-TEST(ReplaceFaults, EachFailedReplaceReportsFailureAndKeepsTheEarlierFileAlone) {
-    struct Case {
-        const char* fault;
-        std::function<void()> arm;
-    };
-    IoCalls saved = io();
-    const std::vector<Case> cases = {
-        {"full disk", [] { io().write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; }; }},
-        {"flush fails", [] { io().fsync = [](int) { return errno = EIO, -1; }; }},
-        {"read-only filesystem", [] { io().make_temp = [](char*) { return errno = EROFS, -1; }; }},
-        {"rename refused", [] { io().rename = [](const char*, const char*) { return errno = EIO, -1; }; }},
-    };
-    for (const auto& w : replacers())
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(w.what) + ", " + c.fault);
-            TempHome home;
-            const fs::path target = home.write(std::string("dir/") + w.name, "an earlier good file");
-            c.arm();
-            const bool ok = w.write(target);
-            io() = saved;
-            EXPECT_FALSE(ok) << "a failed write reported as done";
-            EXPECT_EQ(read_file(target), "an earlier good file");
-            EXPECT_EQ(names_in(target.parent_path()), std::set<std::string>{w.name}) << "a temporary was left";
-        }
-}
-
 TEST(ReplaceFaults, AWholeReplaceIsFlushedTakesItsModeAndTheLeftoversOfAKilledOne) {
     for (const auto& w : replacers()) {
         SCOPED_TRACE(w.what);
@@ -396,6 +341,84 @@ TEST(ReplaceFaults, AFolderFlushThatFailsIsReportedOverAWholeFile) {
     EXPECT_EQ(names_in(target.parent_path()), std::set<std::string>{"main_s1_en.png"});
 }
 
+// ---- every writer under every fault ----
+
+// Each writer over an earlier good file of its own, under each fault of the calls beneath it: the
+// failure is said, the earlier file stays as it was, and nothing else is left in its folder.
+TEST(WriteFaults, EachFailedWriteIsSaidAndKeepsTheEarlierFileAlone) {
+    struct Writer {
+        const char* what;
+        const char* target;  // in the home
+        bool flushes;        // a delivery is copied afresh on every install, without a flush
+        // "" when it reported success, else what it said
+        std::function<std::string(TempHome&, const fs::path& target)> write;
+    };
+    auto said = [](bool ok) { return ok ? std::string() : std::string("failed"); };
+    const std::vector<Writer> writers = {
+        {"the delivery into private storage", "data/block_raiders.mcaddon", false,
+         [](TempHome& home, const fs::path& target) {
+             const fs::path source = home.write("assets/block_raiders.mcaddon", pattern(3 << 20, 1));
+             const auto failure = platform::desktop::atomic_copy_file(source, target);
+             if (failure.text.empty()) return std::string();
+             EXPECT_TRUE(failure.writing) << failure.text;
+             EXPECT_NE(failure.text.find(target.string()), std::string::npos) << failure.text;
+             return failure.text;
+         }},
+        {replacers()[0].what, "dir/consent.ini", true,
+         [&](TempHome&, const fs::path& target) { return said(replacers()[0].write(target)); }},
+        {replacers()[1].what, "dir/main_s1_en.png", true,
+         [&](TempHome&, const fs::path& target) { return said(replacers()[1].write(target)); }},
+        {"a picture saved to the gallery", "Pictures/Skins Minecraft/skin.png", true,
+         [&](TempHome& home, const fs::path&) {
+             platform::desktop::DesktopGallery gallery{(home.path() / "Pictures").string()};
+             const std::string picture = pattern(1 << 20, 3);
+             return said(gallery.save_image({picture.begin(), picture.end()}, "Skins Minecraft", "skin.png"));
+         }},
+    };
+    struct Fault {
+        const char* what;
+        bool needs_flush;  // only a writer that flushes meets it
+        std::function<void()> arm;  // io() is put back after each write
+    };
+    auto enospc_write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
+    auto eio_rename = [](const char*, const char*) { return errno = EIO, -1; };
+    const std::vector<Fault> faults = {
+        {"full disk", false,
+         [&] {
+             io().copy_range = [](int, int, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
+             io().write = enospc_write;
+         }},
+        {"full disk after a copy the kernel cannot make", false,
+         [&] {
+             io().copy_range = [](int, int, std::size_t) -> ssize_t { return errno = EXDEV, -1; };
+             io().write = enospc_write;
+         }},
+        {"flush fails", true, [] { io().fsync = [](int) { return errno = EIO, -1; }; }},
+        {"read-only filesystem", false, [] { io().make_temp = [](char*) { return errno = EROFS, -1; }; }},
+        {"rename refused", false, [&] { io().rename = eio_rename, io().rename_noreplace = eio_rename; }},
+        {"no rename flag, then the rename over the claim refused", false,
+         [&] {
+             io().rename_noreplace = [](const char*, const char*) { return errno = EINVAL, -1; };
+             io().rename = eio_rename;
+         }},
+    };
+    const IoCalls saved = io();
+    for (const auto& w : writers)
+        for (const auto& f : faults) {
+            if (f.needs_flush && !w.flushes) continue;
+            SCOPED_TRACE(std::string(w.what) + ", " + f.what);
+            TempHome home;
+            const fs::path target = home.write(w.target, "an earlier good file");
+            f.arm();
+            const std::string failure = w.write(home, target);
+            io() = saved;
+            EXPECT_NE(failure, "") << "a failed write reported as done";
+            EXPECT_EQ(read_file(target), "an earlier good file");
+            EXPECT_EQ(names_in(target.parent_path()), std::set<std::string>{target.filename().string()})
+                << "a temporary or a claim was left";
+        }
+}
+
 // ---- the picture saved to the gallery ----
 
 struct GalleryRig {
@@ -413,34 +436,6 @@ struct GalleryRig {
         EXPECT_EQ(names_in(album), std::set<std::string>{"skin.png"}) << "a temporary or a claim was left";
     }
 };
-
-TEST(GalleryFaults, EachFailedSaveReportsFailureAndLeavesTheAlbumAsItWas) {
-    struct Case {
-        const char* fault;
-        std::function<void()> arm;
-    };
-    IoCalls saved = io();
-    const std::vector<Case> cases = {
-        {"full disk", [] { io().write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; }; }},
-        {"flush fails", [] { io().fsync = [](int) { return errno = EIO, -1; }; }},
-        {"read-only filesystem", [] { io().make_temp = [](char*) { return errno = EROFS, -1; }; }},
-        {"publish refused", [] { io().rename_noreplace = [](const char*, const char*) { return errno = EIO, -1; }; }},
-        {"no rename flag, then the rename over the claim refused",
-         [] {
-             io().rename_noreplace = [](const char*, const char*) { return errno = EINVAL, -1; };
-             io().rename = [](const char*, const char*) { return errno = EIO, -1; };
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.fault);
-        GalleryRig r;
-        c.arm();
-        const bool ok = r.save();
-        io() = saved;
-        EXPECT_FALSE(ok);
-        r.expect_unchanged();
-    }
-}
 
 // Filesystems that refuse hard links (FAT, exFAT, many FUSE mounts) are no obstacle: the
 // picture is published by a rename that does not replace, or, where even that flag is refused,
