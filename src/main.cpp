@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
         return automation::run_window(host);
     } catch (const automation::StartupError& e) {
         std::fprintf(stderr, "packdeck: %s\n", e.what());
+        // A user who started the window sees why it did not come up.
+        if (!o.headless) return automation::show_start_failure(e.what(), o);
         return 2;
     }
 }

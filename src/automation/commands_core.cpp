@@ -24,6 +24,14 @@ std::string frames_cmd(Host& host, const Words& a) {
     return "";
 }
 
+// A tap on a button the user could not press would pass without doing anything: "" when it
+// can be pressed, else why not.
+std::string cannot_press(engine::Node& button) {
+    if (button.button()->interactable()) return "";
+    const std::string& why = button.button()->why_not();
+    return "cannot be pressed: it is switched off" + (why.empty() ? std::string() : " (" + why + ")");
+}
+
 std::string tap_cmd(Host& host, const Words& a) {
     const std::string arg = a.size() > 1 ? a[1] : "";
     auto buttons = buttons_bound_to(host, a[0], arg);
@@ -31,6 +39,9 @@ std::string tap_cmd(Host& host, const Words& a) {
         return "no visible button is bound to " + engine::echo(a[0]) + (arg.empty() ? "" : " " + engine::echo(arg));
     for (engine::Node* b : buttons)
         if (uncovered(host, *b)) {
+            if (const std::string why = cannot_press(*b); !why.empty())
+                return "the button bound to " + engine::echo(a[0]) + (arg.empty() ? "" : " " + engine::echo(arg)) + " (" +
+                       b->path() + ") " + why;
             host.tap(*b);
             host.step_frame();
             return "";
@@ -45,6 +56,7 @@ std::string tap_node_cmd(Host& host, const Words& a) {
     if (!n->button()) return n->path() + " is not a button";
     if (!n->active_in_hierarchy()) return n->path() + " is not visible";
     if (!uncovered(host, *n)) return n->path() + " is covered";
+    if (const std::string why = cannot_press(*n); !why.empty()) return n->path() + " " + why;
     host.tap(*n);
     host.step_frame();
     return "";

@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "host/host.hpp"
 #include "engine/echo.hpp"
 #include "automation/script.hpp"
 #include "engine/path.hpp"
+#include "platform/hand_off.hpp"
 
 namespace automation {
 namespace {
@@ -75,6 +77,27 @@ std::string expect_opened(Host& host, const Words& a) {
     return "the content opener was not asked to open " + engine::echo(want, kPathEcho) + (asked.empty() ? " (nothing was)" : " (only " + asked + ")");
 }
 
+// The headless device's answer to the next hand-offs, so each outcome can be seen and shown.
+const std::map<std::string, platform::HandOff> kOpenerAnswers = {
+    {"handed-over", platform::HandOff::HandedOver},
+    {"no-application", platform::HandOff::NoApplication},
+    {"failed", platform::HandOff::Failed},
+    {"downloaded", platform::HandOff::Downloaded},
+};
+
+std::string validate_opener(const Words& a) {
+    if (!kOpenerAnswers.count(a[0]))
+        return "write opener answers handed-over|no-application|failed|downloaded";
+    return "";
+}
+
+std::string opener_cmd(Host& host, const Words& a) {
+    if (!host.headless()) return "opener answers is for headless runs: a window's desktop opens the file itself";
+    host.set_opener_answer(kOpenerAnswers.at(a[0]));
+    return "";
+}
+
+AUTOMATION_COMMAND(opener_answers, {"opener answers", 1, 1, validate_opener, opener_cmd});
 AUTOMATION_COMMAND(expect_file, {"expect file", 1, 3, validate_file, expect_file});
 AUTOMATION_COMMAND(expect_opened, {"expect opened", 1, 1,
                                    [](const Words& a) { return check_place(a[0], false); }, expect_opened});

@@ -125,12 +125,19 @@ public:
     std::vector<Binding> bindings;
     // A button that cannot act takes no taps and draws dimmed.
     bool interactable() const { return m_interactable; }
-    void set_interactable(bool i) { m_interactable = i; mark_visual_change(); }
+    // `why_not`: what keeps it from acting, in the user's words, for those who ask (a script).
+    void set_interactable(bool i, std::string why_not = {}) {
+        m_interactable = i;
+        m_why_not = i ? std::string() : std::move(why_not);
+        mark_visual_change();
+    }
+    const std::string& why_not() const { return m_why_not; }
     bool pressed() const { return m_pressed; }
     void set_pressed(bool p) { m_pressed = p; mark_visual_change(); }
 
 private:
     bool m_interactable = true;
+    std::string m_why_not;
     bool m_pressed = false;
 };
 

@@ -37,6 +37,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> make;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    // Fields older designs set that the type no longer reads: name -> why. A scene may still set
+    // one; it loads, with a note that the field is outdated.
+    std::map<std::string, std::string> retired;
     const FieldInfo* field(const std::string& n) const;
     const OperationInfo* operation(const std::string& n) const;
 };
@@ -100,6 +103,11 @@ public:
     template <class M>
     TypeBuilder& optional(const std::string& name, M T::*member) {
         add_field(name, member, true);
+        return *this;
+    }
+    // A field older designs set and the type no longer reads: accepted and ignored, with a note.
+    TypeBuilder& retired(const std::string& name, const std::string& why) {
+        m_info.retired[name] = why;
         return *this;
     }
     TypeBuilder& op(const std::string& name, void (T::*fn)()) {

@@ -119,6 +119,7 @@ void Runtime::load_scene_now(int index) {
         return;
     }
     auto scene = SceneLoader::load_file(m_scene_list[static_cast<std::size_t>(index)]);
+    for (const auto& note : scene->outdated()) log_info("Scene " + note);
     set_scene(std::move(scene), index);
 }
 

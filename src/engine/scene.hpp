@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/node.hpp"
 
@@ -32,6 +33,10 @@ public:
     // The horizontal layout of a right-to-left language: every node mirrors unless it opted out.
     bool right_to_left() const { return m_right_to_left; }
     void set_right_to_left(bool rtl);
+    // What the design sets that this build no longer reads ("FILE: node 'P': key 'K': why"):
+    // the scene loads, and the notes say what can be removed.
+    const std::vector<std::string>& outdated() const { return m_outdated; }
+    void add_outdated(std::string note) { m_outdated.push_back(std::move(note)); }
 
 private:
     friend class Runtime;
@@ -39,6 +44,7 @@ private:
     std::string m_file;
     Runtime* m_runtime = nullptr;
     bool m_right_to_left = false;
+    std::vector<std::string> m_outdated;
 };
 
 }  // namespace engine

@@ -52,6 +52,7 @@ public:
         m_scene = std::make_unique<Scene>(root_node, file);
         for (auto& f : m_fields) resolve_field(f);
         for (auto& b : m_bindings) resolve_binding(b);
+        for (auto& note : m_outdated) m_scene->add_outdated(std::move(note));
         return std::move(m_scene);
     }
 
@@ -179,8 +180,15 @@ private:
         auto c = info->make();
         Component* comp = c.get();
         node.attach(std::move(c));
-        for (auto it = fields->begin(); it != fields->end(); ++it)
-            if (!info->field(it.key())) w.at(type + "." + it.key()).fail("unknown field of " + type);
+        for (auto it = fields->begin(); it != fields->end(); ++it) {
+            if (info->field(it.key())) continue;
+            const Where at = w.at(type + "." + it.key());
+            const auto old = info->retired.find(it.key());
+            if (old == info->retired.end()) at.fail("unknown field of " + type);
+            m_outdated.push_back(SceneError(*at.file, at.node, at.key,
+                                            "outdated field, ignored: " + old->second + "; it can be removed")
+                                     .what());
+        }
         for (const auto& f : info->fields) {
             const Where at = w.at(type + "." + f.name);
             const json* v = member(*fields, f.name.c_str());
@@ -297,6 +305,7 @@ private:
     std::vector<PendingBinding> m_bindings;
     std::map<std::string, json> m_includes;  // included file -> its document
     int m_node_count = 0;
+    std::vector<std::string> m_outdated;  // notes on fields this build no longer reads
     std::string m_file_root;  // of the field or binding being resolved
 };
 
@@ -304,7 +313,8 @@ private:
 
 SceneError::SceneError(const std::string& f, const std::string& p, const std::string& k,
                        const std::string& why)
-    : std::runtime_error(f + ": node '" + p + "': key '" + k + "': " + why), file(f), node_path(p), key(k) {}
+    : std::runtime_error(f + (p.empty() && k.empty() ? "" : ": node '" + p + "': key '" + k + "'") + ": " + why),
+      file(f), node_path(p), key(k) {}
 
 std::unique_ptr<Scene> SceneLoader::load_file(const std::string& path) {
     const fs::path p(path);

@@ -4,6 +4,7 @@
 
 #include "engine/changes.hpp"
 #include <filesystem>
+#include <set>
 
 #include "engine/scene_loader.hpp"
 #include "host/bundled_product.hpp"
@@ -91,9 +92,19 @@ Host::Host(Options options) : m_options(std::move(options)) {
         throw StartupError(e.what());
     }
     m_runtime->set_scene_list(scenes);
-    // A scene is built when it is loaded: the first one now, so the app does not start on a bad
-    // one; a later scene that does not build is logged when its load is asked for, and
-    // check-profile builds every scene of the list.
+    // Every scene of the list is built once now, so a design with a bad scene ends the start with
+    // the file and key named, instead of the splash waiting for a scene that never loads.
+    std::set<std::string> built;
+    for (std::size_t i = 1; i < scenes.size(); ++i) {
+        if (!built.insert(scenes[i]).second || scenes[i] == scenes[0]) continue;
+        try {
+            engine::SceneLoader::load_file(scenes[i]);
+        } catch (const engine::SceneError& e) {
+            throw StartupError(e.what());
+        } catch (const std::exception& e) {
+            throw StartupError(scenes[i] + ": " + e.what());
+        }
+    }
     try {
         m_runtime->load_scene_now(0);
     } catch (const engine::SceneError& e) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/options.hpp"
+#include "platform/hand_off.hpp"
 #include "engine/clock.hpp"
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
@@ -60,6 +61,9 @@ public:
     // What the content opener and the share chooser were asked for, in order.
     const std::vector<std::string>& opened_files() const { return m_opened; }
     const std::vector<std::string>& shared_texts() const { return m_shared; }
+    // What a headless run's device says of the next files handed to the content opener (it
+    // stands in for a phone; by default the game takes the file).
+    void set_opener_answer(platform::HandOff answer) { m_opener_answer = answer; }
 
     // The local ad network: its screens, for the window to draw and the user to answer.
     platform::desktop::LocalAdNetwork& ad_network() { return *m_ads; }
@@ -105,6 +109,7 @@ private:
     std::shared_ptr<platform::Java> m_jni;
     std::unique_ptr<platform::desktop::DesktopGallery> m_gallery;
     std::vector<std::string> m_opened, m_shared;
+    platform::HandOff m_opener_answer = platform::HandOff::HandedOver;
     // Lets a thread end its work in flight, with a task for the main thread, while the host
     // lives: opener programs that exit after the host is gone post nothing.
     struct Mailbox {

@@ -98,7 +98,9 @@ void UseInGame::describe(engine::TypeBuilder<UseInGame>& t) {
 void UseInGame::Ask() {
     if (paid) {  // a video already paid for a hand-off that did not reach the game
         m_card.clear();
-        deliver_pack(*this, engine::Ref<engine::Node>(node()));
+        engine::Component& by = runner();
+        m_runs_delivery = &by == this;
+        deliver_pack(by, engine::Ref<engine::Node>(node()));
         return;
     }
     pending = true;
@@ -119,11 +121,20 @@ void UseInGame::OpenGameStore() { engine::runtime().system().open_url(install::k
 engine::Ref<engine::Node> UseInGame::pay_out(engine::Component& runner) {
     pending = false;
     paid = true;
+    s_runner_node = engine::Ref<engine::Node>(runner.node());
+    s_runner_type = runner.type_name();
     engine::Ref<engine::Node> page = s_asking_page;
     s_asking_page = {};
     if (UseInGame* asker = asker_on(page)) asker->prompt.object().set_active(false);
     deliver_pack(runner, page);
     return page;
+}
+
+engine::Component& UseInGame::runner() {
+    if (s_runner_node && s_runner_node->active_in_hierarchy())
+        for (const auto& c : s_runner_node->components())
+            if (c->type_name() == s_runner_type) return *c;
+    return *this;
 }
 
 void UseInGame::show(install::CardState state) {
@@ -138,6 +149,12 @@ void UseInGame::on_enable() {
     if (m_card.state() != install::CardState::Sending) m_card.clear();
 }
 
+// The copy stopped with the page, so no outcome will follow: the card must not keep sending.
+void UseInGame::on_disable() {
+    if (m_runs_delivery && m_card.state() == install::CardState::Sending) m_card.clear();
+    m_runs_delivery = false;
+}
+
 void UseInGame::on_destroy() {
     if (s_asking_page.node() == node() || !s_asking_page) {
         pending = false;
@@ -149,4 +166,6 @@ void UseInGame::reset_statics() {
     pending = false;
     paid = false;
     s_asking_page = {};
+    s_runner_node = {};
+    s_runner_type.clear();
 }

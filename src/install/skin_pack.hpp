@@ -39,11 +39,18 @@ public:
     static engine::Ref<engine::Node> pay_out(engine::Component& runner);
 
     void on_enable() override;
+    void on_disable() override;  // a copy running on this page stops with it
     void on_destroy() override;  // a page that goes while it asks drops the pack
 
     static void reset_statics();
 
 private:
     static inline engine::Ref<engine::Node> s_asking_page;
+    // Where the reward's delivery ran (a component that outlasts the pages): a retry runs there
+    // too, so leaving the page does not cut its copy off and leave the card sending.
+    static inline engine::Ref<engine::Node> s_runner_node;
+    static inline std::string s_runner_type;
+    engine::Component& runner();
     install::HandOffCard m_card;
+    bool m_runs_delivery = false;  // this page's own sequence makes the copy
 };

@@ -193,6 +193,7 @@ CheckReport check_product(const CheckInputs& in) {
             auto scene = engine::SceneLoader::load_file(file);
             check_scene_pictures(scene->root(), {assets, fs::path(in.scenes).parent_path()}, file, out);
             check_scene_keys(*scene, table ? &*table : nullptr, file, out);
+            for (const auto& note : scene->outdated()) report.warnings.push_back("scene " + note);
         } catch (const engine::SceneError& e) {
             out.push_back(std::string("scene ") + e.what());  // names the file, node and key
         } catch (const std::exception& e) {

@@ -76,7 +76,7 @@ engine::Sequence InstallReadiness::watch() {
 void InstallReadiness::show(float fill) {
     const bool is_ready = fill >= full;
     if (label) label->set_text(fill > 0 ? install::percent_label(fill) : "");
-    if (button) button->set_interactable(is_ready);
+    if (button) button->set_interactable(is_ready, reason ? reason->text() : "the bar is not full yet");
     if (reason) reason.object().set_active(!is_ready);
     if (ready) ready.object().set_active(is_ready);
 }
@@ -111,9 +111,9 @@ void VideoReadiness::show() {
                                    : (ready ? nullptr : "video.not_ready");
     if (button->interactable() == ready && key == m_reason_key) return;
     m_reason_key = key;
-    button->set_interactable(ready);
     if (reason) {
         if (key) reason->set_text(profile::text(key, profile::current_language()));
         reason.object().set_active(key != nullptr);
     }
+    button->set_interactable(ready, reason && key ? reason->text() : "no video is ready to show");
 }

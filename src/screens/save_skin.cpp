@@ -25,7 +25,8 @@ void SaveSkin::describe(engine::TypeBuilder<SaveSkin>& t) {
         .op("SaveSkinToGallery5", &SaveSkin::SaveSkinToGallery5)
         .op("SaveSkinToGallery6", &SaveSkin::SaveSkinToGallery6)
         .op("Toast", &SaveSkin::Toast)
-        .op("Save", &SaveSkin::Save);
+        .op("Save", &SaveSkin::Save)
+        .retired("toast", MainController::kToastRetired);
 }
 
 // A direct save: every second one (counted with the controller's LoadScene switches) asks for

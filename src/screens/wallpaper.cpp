@@ -13,7 +13,8 @@ wallpaper::~wallpaper() = default;
 void wallpaper::describe(engine::TypeBuilder<wallpaper>& t) {
     t.op("SaveWallpaperToGallery1", &wallpaper::SaveWallpaperToGallery1)
         .op("SaveWallpaperToGallery2", &wallpaper::SaveWallpaperToGallery2)
-        .op("Toast", &wallpaper::Toast);
+        .op("Toast", &wallpaper::Toast)
+        .retired("toast", MainController::kToastRetired);
 }
 
 void wallpaper::SaveWallpaperToGallery1() {

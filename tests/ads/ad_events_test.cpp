@@ -1,6 +1,8 @@
 // The ad events the controller receives and its ad display operations.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/main_scene.hpp"
 
 namespace {
@@ -31,7 +33,9 @@ TEST(AdEvents, InterstitialFailingToLoadLetsTheWaitingMoveCompleteAndRetriesEver
     EXPECT_EQ(m.ads.count("cache interstitial"), 2);
 }
 
-TEST(AdEvents, InterstitialShowFailureOpensTheGateWithoutAReload) {
+// The network drops an interstitial it could not show: the gate opens, and a new one is asked
+// for later, as after a video that failed to show.
+TEST(AdEvents, InterstitialShowFailureOpensTheGateAndAsksForAnother) {
     MainScene m;
     m.reach_menu();
     m.ads.can_show_answer[kInterstitial] = true;
@@ -42,9 +46,12 @@ TEST(AdEvents, InterstitialShowFailureOpensTheGateWithoutAReload) {
     m.t.step();
     EXPECT_EQ(m.visible(), "s3");
     m.ads.interstitial_events().on_interstitial_show_failed();
-    m.t.advance(11);
+    m.t.step();
     EXPECT_EQ(m.visible(), "s5");
-    EXPECT_EQ(m.ads.count("cache"), 0);
+    EXPECT_EQ(m.ads.count("cache"), 0) << "not at once";
+    m.t.advance(2.1);
+    EXPECT_EQ(m.ads.count("cache interstitial"), 1);
+    EXPECT_EQ(m.ads.count("cache rewarded_video"), 0);
 }
 
 TEST(AdEvents, RewardedVideoReloads) {
@@ -97,25 +104,40 @@ TEST(AdEvents, ReloadsAfterFailedLoadsOutliveTheControllerOneChainPerType) {
 
 // The network drops a video that failed to show: another is asked for, later each time it keeps
 // failing, and soon again once a video has shown.
-TEST(AdEvents, RewardedVideoShowFailureAsksForAnotherWithABackOff) {
-    MainScene m;
-    m.reach_menu();
-    m.ads.clear_calls();
-    const auto asked_after = [&](double limit) {
-        const double start = m.t.rt.time();
-        while (m.ads.count("cache rewarded_video") == 0 && m.t.rt.time() - start < limit) m.t.step();
-        m.ads.clear_calls();
-        return m.t.rt.time() - start;
+TEST(AdEvents, AShowFailureAsksForAnotherWithABackOffOfItsOwnType) {
+    struct Case {
+        const char* type;
+        std::function<void(MainScene&)> failed, shown;
     };
-    const double waits[] = {2, 4, 8, 16, 32, 60, 60};
-    for (double want : waits) {
-        m.ads.rewarded_events().on_rewarded_video_show_failed();
-        EXPECT_TRUE(m.ads.calls.empty()) << "never from inside the failure";
-        EXPECT_NEAR(asked_after(100), want, 0.05);
+    const Case cases[] = {
+        {"rewarded_video", [](MainScene& m) { m.ads.rewarded_events().on_rewarded_video_show_failed(); },
+         [](MainScene& m) { m.ads.rewarded_events().on_rewarded_video_shown(); }},
+        {"interstitial", [](MainScene& m) { m.ads.interstitial_events().on_interstitial_show_failed(); },
+         [](MainScene& m) { m.ads.interstitial_events().on_interstitial_shown(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        MainScene m;
+        m.reach_menu();
+        m.ads.clear_calls();
+        const std::string cache = std::string("cache ") + c.type;
+        const auto asked_after = [&](double limit) {
+            const double start = m.t.rt.time();
+            while (m.ads.count(cache) == 0 && m.t.rt.time() - start < limit) m.t.step();
+            EXPECT_EQ(m.ads.count("cache"), m.ads.count(cache)) << "only the type that failed";
+            m.ads.clear_calls();
+            return m.t.rt.time() - start;
+        };
+        const double waits[] = {2, 4, 8, 16, 32, 60, 60};
+        for (double want : waits) {
+            c.failed(m);
+            EXPECT_TRUE(m.ads.calls.empty()) << "never from inside the failure";
+            EXPECT_NEAR(asked_after(100), want, 0.05);
+        }
+        c.shown(m);
+        c.failed(m);
+        EXPECT_NEAR(asked_after(100), 2, 0.05);
     }
-    m.ads.rewarded_events().on_rewarded_video_shown();
-    m.ads.rewarded_events().on_rewarded_video_show_failed();
-    EXPECT_NEAR(asked_after(100), 2, 0.05);
 }
 
 TEST(AdEvents, RewardedVideoShownOnlyWhenItCanBe) {

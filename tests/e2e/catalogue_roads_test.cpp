@@ -259,7 +259,6 @@ expect panel s16
 tap MainController.showRewardedVideo
 wait 1
 expect shown "No video is ready yet: one is on its way"
-tap MainController.showRewardedVideo
 wait 2.5
 expect not-shown "No video is ready yet: one is on its way"
 tap MainController.showRewardedVideo

@@ -127,4 +127,32 @@ expect panel s16
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
+// A script may tap only what a user could press: INSTALL during the fill, or a video button while
+// no video is ready, fails the script there, naming the button and why.
+TEST(OutcomeRoads, ATapOnAButtonTheUserCannotPressFailsTheScript) {
+    struct Case {
+        const char* name;
+        std::string ads, road;
+        std::string failure;
+    };
+    const std::string to_fill = kToMenu + "tap MainController.LoadScene s3\ntap SelectMod.mod1\nwait 0.2\n"
+                                          "tap MainController.LoadingFile\n";
+    const Case cases[] = {
+        {"install during the fill", "consent=none,interstitial=nofill",
+         to_fill + "tap MainController.showRewardedVideo\nad watch\nexpect panel s8\nwait 1\ntap down.OpenFile1\n",
+         "the button bound to down.OpenFile1 (Canvas/s8/InstallButton) cannot be pressed: it is switched off "
+         "(Install opens when the bar is full)"},
+        {"a video that is not ready", "consent=none,interstitial=nofill,rewarded=nofill",
+         to_fill + "expect panel s16\ntap-node Canvas/s16/Watch\n", "Canvas/s16/Watch cannot be pressed: it is switched off (No video is ready yet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const auto script = home.write("tap.script", c.road);
+        const auto r = run_packdeck(home, {"--headless", "--ads", c.ads, "--script", script.string()});
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_NE(r.output.find(c.failure), std::string::npos) << r.output;
+    }
+}
+
 }  // namespace

@@ -120,7 +120,14 @@ TEST_F(Waits, InstallPanelShowsItsFillAndWhenItIsReady) {
     const double fill_on_track = contrast(pixel_at(*bar, 0.1f, 0.5f), pixel_at(*bar, 0.9f, 0.5f));
     EXPECT_GE(fill_on_track, 3.0) << "the fill hardly stands out from its track";
     const SDL_Color dimmed = pixel_at(*button, 0.05f, 0.5f);
-    run("tap down.OpenFile1\nwait 0.2\n");
+    // A script may not tap it, and says why; the pointer's tap is not taken.
+    const auto refused = automation::run_script_text(*host, "tap down.OpenFile1\n", "waits");
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.message.find("cannot be pressed: it is switched off (Install opens when the bar is full)"),
+              std::string::npos)
+        << refused.message;
+    host->runtime().push_tap(*button);
+    run("wait 0.2\n");
     EXPECT_FALSE(std::filesystem::exists(home.path() / "data" / "block_raiders.mcaddon")) << "a disabled button delivered";
 
     run("wait 3\n");

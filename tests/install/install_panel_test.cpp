@@ -51,6 +51,9 @@ TEST(InstallPanel, EachHandOffOutcomeIsAStateWithItsNextStep) {
          "Try again"},
         {"failed", report(platform::HandOff::Failed), "The add-on could not be handed to the game", false, true, false,
          "Try again"},
+        // A browser took the file as a download: done as far as the app goes, with its own words.
+        {"downloaded", report(platform::HandOff::Downloaded), "Downloaded: open it from Downloads", true, true, false,
+         "Download again"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +116,36 @@ TEST(InstallPanel, TheGameStoreButtonOpensTheStorePage) {
     platform::report_hand_off(r.copy(), platform::HandOff::NoApplication);
     r.tap("Canvas/s8/GameStore");
     EXPECT_EQ(r.t.system.urls, std::vector<std::string>{"market://search?q=Minecraft&c=apps"});
+}
+
+// A watched video pays for the install it was watched for: left during its fill, the panel is
+// reached again by INSTALL without a second video, its fill still under way.
+TEST(InstallPanel, LeftDuringThePaidFillInstallReturnsToItWithoutASecondVideo) {
+    MainScene m;
+    m.reach_menu();
+    SelectMod::MOD = 1;
+    m.mc->LoadingFile();
+    ASSERT_EQ(m.visible(), "s16");
+    m.ads.rewarded_events().on_rewarded_video_finished(1, "reward");
+    ASSERT_EQ(m.visible(), "s8");
+    m.t.advance(2);
+    m.mc->Back(m.panel(6));
+    m.mc->LoadingFile();
+    EXPECT_EQ(m.visible(), "s8") << "not the video prompt";
+    EXPECT_FALSE(MainController::isDown);
+    const float fill = m.t.rt.scene()->find("Canvas/s8/InstallBar")->image()->fill_amount();
+    EXPECT_GT(fill, 0.3f);
+    EXPECT_LT(fill, 0.99f);
+    m.t.advance(3.5);
+    EXPECT_EQ(m.t.rt.scene()->find("Canvas/s8/InstallButton/InstallLabel")->text()->text(), "INSTALL");
+    // The fill done, INSTALL leads to the ready panel once more; the install after that asks for a
+    // video again.
+    m.mc->Back(m.panel(6));
+    m.mc->LoadingFile();
+    EXPECT_EQ(m.visible(), "s8");
+    m.mc->Back(m.panel(6));
+    m.mc->LoadingFile();
+    EXPECT_EQ(m.visible(), "s16");
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST(UseInGame, ThePageShowsEachHandOffOutcomeAsAStateWithItsNextStep) {
         {platform::HandOff::HandedOver, "Sent to the game", true, true, false, "Open again", false},
         {platform::HandOff::NoApplication, "No game on this device opens skin packs", false, false, true, "Try again", true},
         {platform::HandOff::Failed, "The skins could not be handed to the game", false, true, false, "Try again", true},
+        {platform::HandOff::Downloaded, "Downloaded: open it from Downloads", true, true, false, "Download again", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
@@ -125,6 +126,38 @@ TEST(UseInGame, APageThatGoesWhileItAsksDropsThePack) {
     r.t.rt.set_scene(engine::SceneLoader::load_file(testing_support::product_scene("main.json")), 2);
     r.t.step();
     EXPECT_FALSE(UseInGame::pending);
+}
+
+// A paid retry whose page is left while its copy is made: the copy goes on, and the card never
+// keeps saying it is sending once the outcome is known.
+TEST(UseInGame, APaidRetryLeftDuringItsCopyStillReachesTheGame) {
+    PackRig r;
+    r.watch();
+    platform::report_hand_off(r.copy().string(), platform::HandOff::Failed);
+    ASSERT_TRUE(UseInGame::paid);
+    r.opened.clear();
+    r.page->Ask();  // the retry: no video, the copy starts at once
+    EXPECT_EQ(r.status().text()->text(), "Sending the skins to the game…");
+    r.mc->Back(r.panel(4));
+    r.t.step(3);
+    EXPECT_EQ(r.opened.size(), 1u) << "the copy was not cut off by leaving the page";
+    r.mc->Back(r.panel(11));
+    EXPECT_EQ(r.status().text()->text(), "Sending the skins to the game…") << "the device has not answered yet";
+    platform::report_hand_off(r.copy().string(), platform::HandOff::HandedOver);
+    EXPECT_EQ(r.status().text()->text(), "Sent to the game");
+    EXPECT_FALSE(UseInGame::paid);
+
+    // Answered while the page is away: back on it, the page offers its button, not "Sending…".
+    PackRig away;
+    away.watch();
+    platform::report_hand_off(away.copy().string(), platform::HandOff::Failed);
+    away.page->Ask();
+    away.mc->Back(away.panel(4));
+    away.t.step(3);
+    platform::report_hand_off(away.copy().string(), platform::HandOff::Failed);
+    away.mc->Back(away.panel(11));
+    EXPECT_FALSE(away.status().active_in_hierarchy()) << away.status().text()->text();
+    EXPECT_EQ(away.node("UseInGame/Label").text()->text(), "Use in the game");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void Host::content_opened(const std::string& path) {
     m_opened.push_back(path);
     if (m_options.headless) {
         engine::log_info("Content opener: " + path);
-        platform::report_hand_off(path, platform::HandOff::HandedOver);
+        platform::report_hand_off(path, m_opener_answer);
         return;
     }
     if (!m_mailbox) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 namespace CLI {
 class App;
 }
@@ -6,9 +8,13 @@ class App;
 namespace automation {
 
 class Host;
+struct Options;
 
 // Runs the app in a real window until it is closed. Returns the exit status.
 int run_window(Host& host);
+// A start that failed, shown in a window until the user closes it (a scripted run: drawn once).
+// Returns 2, the start failure's exit status.
+int show_start_failure(const std::string& message, const Options& options);
 
 // The product tools (check-profile, screenshots) as subcommands.
 void add_tool_commands(CLI::App& app);

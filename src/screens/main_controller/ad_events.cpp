@@ -52,6 +52,11 @@ namespace {
 // waits twice as long, up to a minute.
 constexpr double kFirstShowFailedBackoff = 2;
 constexpr double kMaxShowFailedBackoff = 60;
+
+double next_backoff(double& backoff) {
+    backoff = backoff == 0 ? kFirstShowFailedBackoff : std::min(2 * backoff, kMaxShowFailedBackoff);
+    return backoff;
+}
 }  // namespace
 
 // ---- banner ----
@@ -77,12 +82,15 @@ void MainController::on_interstitial_failed_to_load() {
     cacheInter();
 }
 
+// As with the rewarded video: the network drops what it could not show, and without a new one
+// no interstitial would run again.
 void MainController::on_interstitial_show_failed() {
     engine::log_info("Interstitial failed to show");
     interIsShow = true;
+    reload_later(platform::kInterstitial, next_backoff(s_inter_show_failed_backoff));
 }
 
-void MainController::on_interstitial_shown() {}
+void MainController::on_interstitial_shown() { s_inter_show_failed_backoff = 0; }
 
 void MainController::on_interstitial_closed() {
     interIsShow = true;
@@ -106,9 +114,7 @@ void MainController::on_rewarded_video_failed_to_load() {
 // The network drops a video it could not show; without a new one every reward would stay locked.
 void MainController::on_rewarded_video_show_failed() {
     engine::log_info("Rewarded video failed to show");
-    s_show_failed_backoff = s_show_failed_backoff == 0 ? kFirstShowFailedBackoff
-                                                       : std::min(2 * s_show_failed_backoff, kMaxShowFailedBackoff);
-    reload_later(platform::kRewardedVideo, s_show_failed_backoff);
+    reload_later(platform::kRewardedVideo, next_backoff(s_show_failed_backoff));
 }
 
 void MainController::on_rewarded_video_shown() {

@@ -3,7 +3,9 @@
 #include "screens/main_controller/main_controller.hpp"
 
 engine::Sequence MainController::load() {
+    m_filling = true;
     co_await install::fill(loadingImage, std::nullopt);
     btnText->set_text("INSTALL");  // in every language
     LoadA = false;
+    m_filling = false;
 }

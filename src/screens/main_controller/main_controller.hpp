@@ -29,6 +29,8 @@ public:
     MainController();  // a plain instance works with no scene behind it
     ~MainController() override;
     static void describe(engine::TypeBuilder<MainController>& t);
+    // Why older designs' `toast` field (here and on SaveSkin and wallpaper) is read no more.
+    static const char* const kToastRetired;
 
     // Fields in declaration order.
     static inline std::string appKey;
@@ -150,7 +152,10 @@ private:
     static void reload_later(platform::AdType type, double seconds);
     static inline unsigned s_reloads_waiting = 0;  // ad types with a reload waiting: one each at most
     static inline double s_show_failed_backoff = 0;  // seconds before the next video after a failed show
+    static inline double s_inter_show_failed_backoff = 0;  // likewise for the interstitial
     engine::Sequence load();
+    // A watched video's fill is under way: the install it paid for needs no second video.
+    bool m_filling = false;
     void panel_switch(engine::Ref<engine::Node> target);
     // The start that a consent failure leads to: reduced settings, consent flag false, Splash2.
     void start_without_consent();

@@ -20,6 +20,9 @@ void copy_app_key_once() {
 }  // namespace
 
 MainController::MainController() { copy_app_key_once(); }
+
+const char* const MainController::kToastRetired =
+    "the save notice is the device's own, drawn over every screen, so no label of the design shows it";
 MainController::~MainController() = default;
 
 void MainController::describe(engine::TypeBuilder<MainController>& t) {
@@ -40,7 +43,8 @@ void MainController::describe(engine::TypeBuilder<MainController>& t) {
         .field("s13", &MainController::s13)
         .field("s14", &MainController::s14)
         .field("s15", &MainController::s15)
-        .field("s16", &MainController::s16);
+        .field("s16", &MainController::s16)
+        .retired("toast", kToastRetired);
     t.op("Back", &MainController::Back)
         .op("LoadScene", &MainController::LoadScene)
         .op("LoadingFile", &MainController::LoadingFile)
@@ -82,6 +86,7 @@ void MainController::reset_statics() {
     s_consent_asked = false;
     s_reloads_waiting = 0;
     s_show_failed_backoff = 0;
+    s_inter_show_failed_backoff = 0;
 }
 
 void MainController::start() {
@@ -143,6 +148,11 @@ void MainController::showInterstitial() {
 void MainController::showBanner() { engine::runtime().ads().show(platform::kBannerBottom, platform::kDefaultPlacement); }
 
 void MainController::LoadingFile() {
+    // Left during the fill of a watched video: back to its panel, where the fill goes on.
+    if (LoadA && m_filling) {
+        Back(s8);
+        return;
+    }
     if (LoadA) {
         isDown = true;
         Back(s16);
