@@ -77,7 +77,7 @@ std::string expect_opened(Host& host, const Words& a) {
     return "the content opener was not asked to open " + engine::echo(want, kPathEcho) + (asked.empty() ? " (nothing was)" : " (only " + asked + ")");
 }
 
-// The headless device's answer to the next hand-offs, so each outcome can be seen and shown.
+// The device's answer to the next hand-offs, so each outcome can be seen and shown.
 const std::map<std::string, platform::HandOff> kOpenerAnswers = {
     {"handed-over", platform::HandOff::HandedOver},
     {"no-application", platform::HandOff::NoApplication},
@@ -92,7 +92,6 @@ std::string validate_opener(const Words& a) {
 }
 
 std::string opener_cmd(Host& host, const Words& a) {
-    if (!host.headless()) return "opener answers is for headless runs: a window's desktop opens the file itself";
     host.set_opener_answer(kOpenerAnswers.at(a[0]));
     return "";
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -61,8 +62,9 @@ public:
     // What the content opener and the share chooser were asked for, in order.
     const std::vector<std::string>& opened_files() const { return m_opened; }
     const std::vector<std::string>& shared_texts() const { return m_shared; }
-    // What a headless run's device says of the next files handed to the content opener (it
-    // stands in for a phone; by default the game takes the file).
+    // What the device says of the next files handed to the content opener, as a script sets it:
+    // the script then stands in for the phone, and no opener program runs. Unset, a headless run
+    // answers that the game took the file and a window asks the desktop's opener.
     void set_opener_answer(platform::HandOff answer) { m_opener_answer = answer; }
 
     // The local ad network: its screens, for the window to draw and the user to answer.
@@ -109,7 +111,7 @@ private:
     std::shared_ptr<platform::Java> m_jni;
     std::unique_ptr<platform::desktop::DesktopGallery> m_gallery;
     std::vector<std::string> m_opened, m_shared;
-    platform::HandOff m_opener_answer = platform::HandOff::HandedOver;
+    std::optional<platform::HandOff> m_opener_answer;
     // Lets a thread end its work in flight, with a task for the main thread, while the host
     // lives: opener programs that exit after the host is gone post nothing.
     struct Mailbox {

@@ -90,6 +90,8 @@ void UseInGame::describe(engine::TypeBuilder<UseInGame>& t) {
         .optional("label", &UseInGame::label)
         .optional("button", &UseInGame::button)
         .optional("store", &UseInGame::store)
+        .optional("card", &UseInGame::card)
+        .optional("icon", &UseInGame::icon)
         .op("Ask", &UseInGame::Ask)
         .op("NotNow", &UseInGame::NotNow)
         .op("OpenGameStore", &UseInGame::OpenGameStore);
@@ -138,7 +140,7 @@ engine::Component& UseInGame::runner() {
 }
 
 void UseInGame::show(install::CardState state) {
-    m_card.show({status, tick, label, button, store, {}}, state,
+    m_card.show({status, tick, label, button, store, {}, card, icon, {}}, state,
                 {"use_in_game.sending", "use_in_game.no_app", "use_in_game.failed"});
 }
 

@@ -21,6 +21,7 @@ public:
     // the store page button shown in the button's place when nothing opens skin packs.
     engine::Ref<engine::Node> tick, button, store;
     engine::Ref<engine::Text> label;
+    engine::Ref<engine::Node> card, icon;  // optional: the card's own box, the button's icon
 
     // The pack waits for a finished video; only Ask arms it.
     static inline bool pending = false;

@@ -21,6 +21,9 @@ void down::describe(engine::TypeBuilder<down>& t) {
         .optional("install", &down::install)
         .optional("store", &down::store)
         .optional("ready", &down::ready)
+        .optional("card", &down::card)
+        .optional("icon", &down::icon)
+        .optional("hint", &down::hint)
         .op("OpenFile1", &down::OpenFile1)
         .op("OpenGameStore", &down::OpenGameStore);
 }
@@ -69,8 +72,9 @@ void down::on_hand_off(const std::string& path, platform::HandOff outcome) {
 }
 
 void down::show(install::CardState state) {
-    m_card.show({status, tick, label, install, store, ready}, state,
-                {"install.sending", "install.handoff_no_app", "install.handoff_failed"});
+    m_card.show({status, tick, label, install, store, ready, card, icon, hint}, state,
+                {"install.sending", "install.handoff_no_app", "install.handoff_failed", "install.hint_sent",
+                 "install.hint_downloaded", "install.hint_no_game", "install.hint_failed"});
 }
 
 // The panel's report goes with the panel (and so does its delivery): shown again, it offers the

@@ -19,6 +19,9 @@ public:
     engine::Ref<engine::Text> status;
     engine::Ref<engine::Node> tick, install, store, ready;
     engine::Ref<engine::Text> label;
+    // Optional: the card's own box, the install button's icon and the panel's instruction.
+    engine::Ref<engine::Node> card, icon;
+    engine::Ref<engine::Text> hint;
 
     void OpenFile1();      // add-on 1 or 2 as SelectMod.MOD says; any other value does nothing
     void OpenGameStore();  // the game's store page, offered when nothing opens add-ons

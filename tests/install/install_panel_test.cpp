@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "platform/hand_off.hpp"
 #include "screens/select_mod.hpp"
@@ -26,7 +27,7 @@ struct PanelRig : MainScene {
         t.advance(5.5);  // the fill runs to its end
     }
     engine::Node& at(const std::string& path) { return *t.rt.scene()->find("Canvas/s8/" + path); }
-    std::string card() { return at("HandOff").active_in_hierarchy() ? at("HandOff").text()->text() : ""; }
+    std::string card() { return at("HandOff").active_in_hierarchy() ? at("HandOff/Line").text()->text() : ""; }
     std::string copy() const { return (fs::path(t.system.data_dir) / AppProfile::FileName1).string(); }
     void install() {
         tap("Canvas/s8/InstallButton");
@@ -41,20 +42,27 @@ TEST(InstallPanel, EachHandOffOutcomeIsAStateWithItsNextStep) {
         const char* card;
         bool tick, install, store;
         const char* label;
+        const char* icon;  // the card's, each state its own
+        const char* hint;  // the instruction above the bar
+        bool retry_icon;   // the install button carries the retry icon
     };
     const auto report = [](platform::HandOff h) {
         return [h](PanelRig& r) { platform::report_hand_off(r.copy(), h); };
     };
     const Case cases[] = {
-        {"handed over", report(platform::HandOff::HandedOver), "Sent to the game", true, true, false, "Open again"},
-        {"no game", report(platform::HandOff::NoApplication), "No game on this device opens add-ons", false, false, true,
-         "Try again"},
-        {"failed", report(platform::HandOff::Failed), "The add-on could not be handed to the game", false, true, false,
-         "Try again"},
+        {"handed over", report(platform::HandOff::HandedOver), "Sent to the game", true, true, false, "Open again",
+         "icon_tick.png", "Handed to the game: it opens and imports the add-on.", false},
+        {"no game", report(platform::HandOff::NoApplication), "No game on this device opens add-ons", true, false, true,
+         "Try again", "icon_notice.png", "No game here can open the add-on. Get the game, then come back to install it.",
+         true},
+        {"failed", report(platform::HandOff::Failed), "The add-on could not be handed to the game", true, true, false,
+         "Try again", "icon_failure.png", "The game did not take the add-on. Tap Try again.", true},
         // A browser took the file as a download: done as far as the app goes, with its own words.
         {"downloaded", report(platform::HandOff::Downloaded), "Downloaded: open it from Downloads", true, true, false,
-         "Download again"},
+         "Download again", "icon_install.png", "Open the add-on from Downloads: the game imports it.", false},
     };
+    const std::string hint_before = "When the bar is full, tap the button below: the game opens and imports the add-on.";
+    std::set<std::string> fills;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PanelRig r;
@@ -74,6 +82,14 @@ TEST(InstallPanel, EachHandOffOutcomeIsAStateWithItsNextStep) {
         EXPECT_EQ(r.at("GameStore").active_self(), c.store);
         EXPECT_EQ(r.at("InstallButton/InstallLabel").text()->text(), c.label);
         EXPECT_FALSE(r.at("ReadyNote").active_self());
+        EXPECT_EQ(r.at("HandOff/Tick").image()->sprite(), c.icon);
+        EXPECT_EQ(r.at("Hint").text()->text(), c.hint);
+        EXPECT_EQ(r.at("InstallButton/Icon").active_self(), c.retry_icon);
+        if (c.retry_icon) {
+            EXPECT_EQ(r.at("InstallButton/Icon").image()->sprite(), "icon_retry.png");
+        }
+        const engine::Color fill = r.at("HandOff").image()->color();
+        fills.insert(std::to_string(fill.r) + "," + std::to_string(fill.g) + "," + std::to_string(fill.b));
 
         // Left and asked for again, the panel offers the install afresh.
         r.mc->Back(r.panel(6));
@@ -85,7 +101,10 @@ TEST(InstallPanel, EachHandOffOutcomeIsAStateWithItsNextStep) {
         EXPECT_FALSE(r.at("GameStore").active_self());
         EXPECT_EQ(r.at("InstallButton/InstallLabel").text()->text(), "INSTALL");
         EXPECT_TRUE(r.at("ReadyNote").active_self());
+        EXPECT_EQ(r.at("Hint").text()->text(), hint_before);
+        EXPECT_FALSE(r.at("InstallButton/Icon").active_self());
     }
+    EXPECT_EQ(fills.size(), std::size(cases)) << "two states share a colour";
 }
 
 // A failure the device never reports: the copy that cannot be written, a bridge that throws.

@@ -26,7 +26,8 @@ struct PackRig : MainScene {
             if (auto* u = dynamic_cast<UseInGame*>(c.get())) page = u;
     }
     engine::Node& prompt() { return *t.rt.scene()->find("Canvas/UsePrompt"); }
-    engine::Node& status() { return *t.rt.scene()->find("Canvas/s11/UseStatus"); }
+    engine::Node& status() { return *t.rt.scene()->find("Canvas/s11/UseStatus"); }  // the card
+    std::string line() { return t.rt.scene()->find("Canvas/s11/UseStatus/Line")->text()->text(); }
     engine::Node& node(const std::string& path) { return *t.rt.scene()->find("Canvas/s11/" + path); }
     fs::path copy() const { return fs::path(t.system.data_dir) / kSkinPackFileName; }
     void watch() {
@@ -45,12 +46,18 @@ TEST(UseInGame, ThePageShowsEachHandOffOutcomeAsAStateWithItsNextStep) {
         bool tick, button, store;
         const char* label;
         bool reward_kept;
+        const char* icon;        // the card's
+        const char* button_icon;  // "Try again" carries the same icon as on the install panel
     };
     const Case cases[] = {
-        {platform::HandOff::HandedOver, "Sent to the game", true, true, false, "Open again", false},
-        {platform::HandOff::NoApplication, "No game on this device opens skin packs", false, false, true, "Try again", true},
-        {platform::HandOff::Failed, "The skins could not be handed to the game", false, true, false, "Try again", true},
-        {platform::HandOff::Downloaded, "Downloaded: open it from Downloads", true, true, false, "Download again", false},
+        {platform::HandOff::HandedOver, "Sent to the game", true, true, false, "Open again", false, "icon_tick.png",
+         "icon_install.png"},
+        {platform::HandOff::NoApplication, "No game on this device opens skin packs", true, false, true, "Try again", true,
+         "icon_notice.png", "icon_retry.png"},
+        {platform::HandOff::Failed, "The skins could not be handed to the game", true, true, false, "Try again", true,
+         "icon_failure.png", "icon_retry.png"},
+        {platform::HandOff::Downloaded, "Downloaded: open it from Downloads", true, true, false, "Download again", false,
+         "icon_install.png", "icon_install.png"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
@@ -61,18 +68,20 @@ TEST(UseInGame, ThePageShowsEachHandOffOutcomeAsAStateWithItsNextStep) {
         EXPECT_EQ(r.visible(), "s11");
         EXPECT_FALSE(r.prompt().active_self());
         ASSERT_EQ(r.opened, std::vector<std::string>{r.copy().string()});
-        EXPECT_EQ(r.status().text()->text(), "Sending the skins to the game…") << "until the device answers";
+        EXPECT_EQ(r.line(), "Sending the skins to the game…") << "until the device answers";
         // An answer about another file is not the pack's.
         platform::report_hand_off((fs::path(r.t.system.data_dir) / "glow_ores.mcpack").string(), c.outcome);
-        EXPECT_EQ(r.status().text()->text(), "Sending the skins to the game…");
+        EXPECT_EQ(r.line(), "Sending the skins to the game…");
         platform::report_hand_off(r.copy().string(), c.outcome);
         EXPECT_TRUE(r.status().active_self());
-        EXPECT_EQ(r.status().text()->text(), c.words);
+        EXPECT_EQ(r.line(), c.words);
         EXPECT_EQ(r.node("UseStatus/Tick").active_self(), c.tick);
         EXPECT_EQ(r.node("UseInGame").active_self(), c.button);
         EXPECT_EQ(r.node("GameStore").active_self(), c.store);
         EXPECT_EQ(r.node("UseInGame/Label").text()->text(), c.label);
         EXPECT_EQ(UseInGame::paid, c.reward_kept);
+        EXPECT_EQ(r.node("UseStatus/Tick").image()->sprite(), c.icon);
+        EXPECT_EQ(r.node("UseInGame/Icon").image()->sprite(), c.button_icon);
 
         // Left and shown again, the page offers its button afresh.
         r.mc->Back(r.panel(4));
@@ -81,6 +90,7 @@ TEST(UseInGame, ThePageShowsEachHandOffOutcomeAsAStateWithItsNextStep) {
         EXPECT_TRUE(r.node("UseInGame").active_self());
         EXPECT_FALSE(r.node("GameStore").active_self());
         EXPECT_EQ(r.node("UseInGame/Label").text()->text(), "Use in the game");
+        EXPECT_EQ(r.node("UseInGame/Icon").image()->sprite(), "icon_install.png");
         // A kept reward hands the pack over again at once; a spent one asks for a new video.
         r.opened.clear();
         r.page->Ask();
@@ -104,7 +114,7 @@ TEST(UseInGame, AnOpenerThatThrowsIsAFailure) {
     PackRig r;
     r.t.java.on_open_content = [](const std::string&) { throw platform::JavaError("java.lang.SecurityException: denied"); };
     r.watch();
-    EXPECT_EQ(r.status().text()->text(), "The skins could not be handed to the game");
+    EXPECT_EQ(r.line(), "The skins could not be handed to the game");
     EXPECT_EQ(r.node("UseInGame/Label").text()->text(), "Try again");
     EXPECT_TRUE(r.t.logged("java.lang.SecurityException: denied"));
     EXPECT_TRUE(UseInGame::paid);
@@ -116,7 +126,7 @@ TEST(UseInGame, ACopyThatCannotBeWrittenOpensNothingAndSaysSo) {
     r.watch();
     EXPECT_TRUE(r.opened.empty());
     EXPECT_TRUE(r.status().active_self());
-    EXPECT_EQ(r.status().text()->text(), "The skins could not be handed to the game");
+    EXPECT_EQ(r.line(), "The skins could not be handed to the game");
 }
 
 TEST(UseInGame, APageThatGoesWhileItAsksDropsThePack) {
@@ -137,14 +147,14 @@ TEST(UseInGame, APaidRetryLeftDuringItsCopyStillReachesTheGame) {
     ASSERT_TRUE(UseInGame::paid);
     r.opened.clear();
     r.page->Ask();  // the retry: no video, the copy starts at once
-    EXPECT_EQ(r.status().text()->text(), "Sending the skins to the game…");
+    EXPECT_EQ(r.line(), "Sending the skins to the game…");
     r.mc->Back(r.panel(4));
     r.t.step(3);
     EXPECT_EQ(r.opened.size(), 1u) << "the copy was not cut off by leaving the page";
     r.mc->Back(r.panel(11));
-    EXPECT_EQ(r.status().text()->text(), "Sending the skins to the game…") << "the device has not answered yet";
+    EXPECT_EQ(r.line(), "Sending the skins to the game…") << "the device has not answered yet";
     platform::report_hand_off(r.copy().string(), platform::HandOff::HandedOver);
-    EXPECT_EQ(r.status().text()->text(), "Sent to the game");
+    EXPECT_EQ(r.line(), "Sent to the game");
     EXPECT_FALSE(UseInGame::paid);
 
     // Answered while the page is away: back on it, the page offers its button, not "Sending…".
@@ -156,7 +166,7 @@ TEST(UseInGame, APaidRetryLeftDuringItsCopyStillReachesTheGame) {
     away.t.step(3);
     platform::report_hand_off(away.copy().string(), platform::HandOff::Failed);
     away.mc->Back(away.panel(11));
-    EXPECT_FALSE(away.status().active_in_hierarchy()) << away.status().text()->text();
+    EXPECT_FALSE(away.status().active_in_hierarchy()) << away.line();
     EXPECT_EQ(away.node("UseInGame/Label").text()->text(), "Use in the game");
 }
 

@@ -67,7 +67,9 @@ void draw_assets(const fs::path& assets, const std::vector<std::string>& skins,
       {"icon_share.png", Icon::Share}, {"icon_policy.png", Icon::Policy},
       {"icon_back.png", Icon::Back}, {"icon_close.png", Icon::Close},
       {"icon_video.png", Icon::Video}, {"icon_install.png", Icon::Install},
-      {"icon_save.png", Icon::Save}, {"icon_tick.png", Icon::Tick}};
+      {"icon_save.png", Icon::Save}, {"icon_tick.png", Icon::Tick},
+      {"icon_notice.png", Icon::Notice}, {"icon_failure.png", Icon::Failure},
+      {"icon_retry.png", Icon::Retry}};
   for (const auto& [name, which] : icons)
     draw(assets / name, 128, 128, [which](Canvas& c) { art::icon(c, which); });
 }

@@ -524,6 +524,26 @@ void icon(Canvas& c, Icon which) {
       line(64, 74, 44, 54, 12);
       line(64, 74, 84, 54, 12);
       break;
+    case Icon::Notice:  // an i in a ring
+      ring(c, 64 * s, 64 * s, 50 * s, 9 * s);
+      box(64, 38, 8, 8, 8);
+      line(64, 58, 64, 94, 15);
+      break;
+    case Icon::Failure:  // a cross in a ring
+      ring(c, 64 * s, 64 * s, 50 * s, 9 * s);
+      line(45, 45, 83, 83, 13);
+      line(83, 45, 45, 83, 13);
+      break;
+    case Icon::Retry: {  // a ring open at the top right, its end an arrowhead turning clockwise
+      const float r = 40 * s, w = 12 * s;
+      shape(c, [=](float x, float y) {
+        const float a = std::atan2(y - 64 * s, x - 64 * s);  // y down: -pi/2 is the top
+        if (a > -1.40f && a < -0.15f) return 1e9f;
+        return std::abs(circle_sdf(x, y, 64 * s, 64 * s, r)) - w / 2;
+      });
+      tri(62, 4, 62, 44, 90, 24);
+      break;
+    }
   }
 }
 

@@ -28,7 +28,7 @@ void pack_icon(Canvas& canvas, PackIcon which);  // 256x256
 void background(Canvas& canvas);                   // 1080x1920, behind every panel
 void skin_preview(Canvas& canvas, int skin_index, bool slim);  // 256x512, the character from the front
 
-enum class Icon { Addons, Skins, Wallpapers, Rate, Share, Policy, Back, Close, Video, Install, Save, Tick };
+enum class Icon { Addons, Skins, Wallpapers, Rate, Share, Policy, Back, Close, Video, Install, Save, Tick, Notice, Failure, Retry };
 void icon(Canvas& canvas, Icon which);  // 128x128 white glyph on transparent, for tinting
 
 }  // namespace art

@@ -38,9 +38,9 @@ platform::Java& Host::start_java() {
 // runs open nothing and stand in for a phone that hands the file over.
 void Host::content_opened(const std::string& path) {
     m_opened.push_back(path);
-    if (m_options.headless) {
+    if (m_options.headless || m_opener_answer) {
         engine::log_info("Content opener: " + path);
-        platform::report_hand_off(path, m_opener_answer);
+        platform::report_hand_off(path, m_opener_answer.value_or(platform::HandOff::HandedOver));
         return;
     }
     if (!m_mailbox) {

@@ -22,7 +22,7 @@ void Host::content_opened(const std::string& path) {
     const std::string name = std::filesystem::path(path).filename().string();
     engine::log_info("Content opener: " + path + " handed to the browser as " + name);
     packdeck_js_download(path.c_str(), name.c_str(), platform::web::media_type(name.c_str()));
-    platform::report_hand_off(path, platform::HandOff::Downloaded);
+    platform::report_hand_off(path, m_opener_answer.value_or(platform::HandOff::Downloaded));
 }
 
 bool Host::hand_text_to_device(const std::string& text, const std::string& title) {
