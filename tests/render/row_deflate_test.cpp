@@ -62,6 +62,24 @@ Bytes skewed() {
 
 Bytes text(const std::string& s) { return {s.begin(), s.end()}; }
 
+// A word of noise, then bytes of noise and the word again `distance` after its start, `times`.
+Bytes word_repeated(std::size_t word, std::size_t distance, std::size_t times) {
+    Bytes b = noise(distance * times + word, 21);
+    for (std::size_t k = 1; k <= times; ++k) std::copy(b.begin(), b.begin() + static_cast<long>(word), b.begin() + static_cast<long>(k * distance));
+    return b;
+}
+
+// Rows of flat colour under the "sub" filter, a shade darker each row: the filter byte, the
+// first pixel, then zeros.
+Bytes shaded_rows(std::size_t rows, std::size_t row) {
+    Bytes b(rows * row, 0);
+    for (std::size_t y = 0; y < rows; ++y) {
+        b[y * row] = 1;
+        for (std::size_t c = 1; c <= 3; ++c) b[y * row + c] = static_cast<std::uint8_t>(200 - y / 8);
+    }
+    return b;
+}
+
 struct Piece {
     Bytes bytes;
     std::size_t row = 3241;
@@ -89,6 +107,8 @@ TEST(RowDeflate, JoinedPiecesInflateToThePiecesInOrder) {
         // Copies of 227 to 257 bytes and none of 258: a block whose longest length code is not
         // the last, so its literal code must be built from its own lengths only.
         {{Bytes(228, 0xa2), 6}, {Bytes(260, 7), 6}},
+        // What repeats at the farthest a copy reaches, and one byte beyond it.
+        {{word_repeated(300, 32768, 3)}, {word_repeated(300, 32769, 3)}, {word_repeated(4, 5, 1000), 5}},
     };
     for (std::size_t k = 0; k < cases.size(); ++k) {
         SCOPED_TRACE("case " + std::to_string(k));
@@ -103,6 +123,16 @@ TEST(RowDeflate, JoinedPiecesInflateToThePiecesInOrder) {
     // What compresses is not stored: the skewed bytes take under three bits each.
     const Bytes s = skewed();
     EXPECT_LT(row_deflated({s, 40000}, true).size(), s.size() * 3 / 8);
+}
+
+// The search finds repeats at other distances than the row above and the byte before (letters
+// along a row), and a long run goes by the cheap distance of one byte, not by the row above's.
+TEST(RowDeflate, RepeatsAlongARowAndLongRunsCostLittle) {
+    const Bytes words = word_repeated(300, 389, 400);  // 155 KiB, a quarter of it noise
+    EXPECT_LT(row_deflated({words, 3241}, true).size(), words.size() * 3 / 10);
+    // 1920 rows of a 1080-pixel screen: about 40 bits a row, not 150.
+    const Bytes shaded = shaded_rows(1920, 3241);
+    EXPECT_LT(row_deflated({shaded, 3241}, true).size(), 1920u * 6);
 }
 
 TEST(RowDeflate, AdlerSumsJoinAsTheSumOfTheWhole) {

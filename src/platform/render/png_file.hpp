@@ -1,8 +1,8 @@
 #pragma once
 // PNG writing for screenshots: 8-bit RGB (screens) or RGBA, one fixed filter on every row,
-// deflated by row_deflate (copies of the row above and runs, no general search) in bands of rows
-// on all cores. Screens of flat colour and text compress well so; an adaptive filter search with
-// a general compressor costs many times as long for files a little smaller.
+// deflated by row_deflate (copies of the row above, runs, and a short search for what repeats)
+// in bands of rows on all cores. Screens of flat colour and text compress well so; an adaptive
+// filter search with a general compressor costs many times as long for files a little smaller.
 #include <SDL.h>
 
 #include <cstdint>

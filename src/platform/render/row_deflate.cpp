@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -31,11 +32,15 @@ constexpr std::array<std::uint8_t, 259> length_symbols = [] {
     return t;
 }();
 
-unsigned distance_symbol(std::size_t distance) {
-    unsigned d = 29;
-    while (distance_base[d] > distance) --d;
-    return d;
-}
+// The distance symbol of each copy distance 1..32768.
+const std::array<std::uint8_t, max_distance + 1> distance_symbols = [] {
+    std::array<std::uint8_t, max_distance + 1> t{};
+    for (unsigned d = 1, s = 0; d <= max_distance; ++d) {
+        while (s < 29 && distance_base[s + 1] <= d) ++s;
+        t[d] = static_cast<std::uint8_t>(s);
+    }
+    return t;
+}();
 
 // How many of the first `n` bytes at `a` and `b` are the same.
 std::size_t same_run(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
@@ -155,7 +160,7 @@ void codes_of(const std::uint8_t* lengths, unsigned n, std::uint16_t* codes) {
 // A literal (distance 0) or a copy.
 struct Token {
     std::uint16_t value;     // the byte, or the copy's length
-    std::uint16_t distance;  // 0: a literal; else the copy's distance symbol + 1
+    std::uint16_t distance;  // 0: a literal; else the copy's distance
 };
 
 struct Tokens {
@@ -164,40 +169,167 @@ struct Tokens {
     std::array<std::uint32_t, 30> distances{};
 };
 
-void copy_tokens(Tokens& t, std::size_t length, unsigned symbol) {
+void copy_tokens(Tokens& t, std::size_t length, std::size_t distance) {
+    const unsigned symbol = distance_symbols[distance];
     while (length) {
         std::size_t take = std::min(length, max_match);
         if (length - take > 0 && length - take < 3) take = length - 3;  // the rest must make a copy too
-        t.list.push_back({static_cast<std::uint16_t>(take), static_cast<std::uint16_t>(symbol + 1)});
+        t.list.push_back({static_cast<std::uint16_t>(take), static_cast<std::uint16_t>(distance)});
         ++t.literals[257 + length_symbols[take]];
         ++t.distances[symbol];
         length -= take;
     }
 }
 
-// The bytes [from, to) of `data` as tokens: a copy of the row above or of the byte before, when
-// one runs for at least min_copy bytes, else a literal.
-void tokenize(const std::uint8_t* data, std::size_t from, std::size_t to, std::size_t row, Tokens& t) {
-    const bool above = row <= max_distance;
-    const unsigned above_symbol = above ? distance_symbol(row) : 0;
+// Earlier places of the piece by the hash of their first min_copy bytes, nearest first: a
+// short search over them finds what repeats along a row and a few rows up (letters, stars,
+// the edges of a panel), which the row above and the byte before miss.
+class Places {
+public:
+    void reset(const std::uint8_t* data, std::size_t size) {
+        m_data = data;
+        m_size = size;
+        std::fill(m_head.begin(), m_head.end(), 0u);
+    }
+    // Files place `p` (once) under its hash.
+    void add(std::size_t p) {
+        if (p + min_copy > m_size) return;
+        std::uint32_t& head = m_head[hash(p)];
+        m_prev[p & (max_distance - 1)] = head;
+        head = static_cast<std::uint32_t>(p + 1);
+    }
+    // The longest copy for `p` of at most `left` bytes, from a place within reach: at least
+    // `best` long to be taken (else `best` and `distance` stay as they are).
+    void longest(std::size_t p, std::size_t left, std::size_t& best, std::size_t& distance) const {
+        if (p + min_copy > m_size || left < min_copy) return;
+        const std::uint8_t* here = m_data + p;
+        const std::size_t wanted = std::min(left, nice_length);
+        std::uint32_t next = m_head[hash(p)];
+        for (unsigned tries = 0; next && tries < max_tries && best < wanted; ++tries) {
+            const std::size_t at = next - 1;
+            if (p - at > max_distance) break;
+            next = m_prev[at & (max_distance - 1)];
+            if (best && (best >= left || m_data[at + best] != here[best])) continue;
+            const std::size_t n = same_run(here, m_data + at, left);
+            if (n > best && n >= min_copy) {
+                best = n;
+                distance = p - at;
+            }
+        }
+    }
+
+private:
+    static constexpr unsigned hash_bits = 15;
+    // Places tried for each copy, and a copy long enough to stop looking: a screen's repeats
+    // are found in the first few, and more buys little.
+    static constexpr unsigned max_tries = 12;
+    static constexpr std::size_t nice_length = 64;
+    std::uint32_t hash(std::size_t p) const {
+        std::uint32_t v;
+        std::memcpy(&v, m_data + p, 4);
+        return (v * 0x9E3779B1u) >> (32 - hash_bits);
+    }
+    const std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::array<std::uint32_t, 1u << hash_bits> m_head{};  // place + 1 of each hash's latest, 0: none
+    std::array<std::uint32_t, max_distance> m_prev{};     // place + 1 of the one before it
+};
+
+// What a symbol costs, in bits with its extra bits, by the codes of the piece's block before
+// (a byte it did not use: more than most): a short copy is taken only where it costs less than
+// its bytes as literals, as it may not when a few bytes are most of the literals.
+class Prices {
+public:
+    void reset() {
+        m_literal.fill(8);
+        for (unsigned s = 0; s < 29; ++s) m_length[s] = 7 + length_extra[s];
+        for (unsigned s = 0; s < 30; ++s) m_distance[s] = 5 + distance_extra[s];
+    }
+    // A piece's first block, before any codes: its literals priced as often as a sample of its
+    // bytes holds each.
+    void guess(const std::uint8_t* data, std::size_t from, std::size_t to) {
+        std::array<std::uint32_t, 256> seen{};
+        std::uint32_t total = 0;
+        for (std::size_t i = from; i < to; i += 7, ++total) ++seen[data[i]];
+        for (unsigned s = 0; s < 256; ++s)
+            m_literal[s] = std::clamp(static_cast<unsigned>(std::log2((total + 1.0) / (seen[s] + 0.5)) + 0.5), 1u, 15u);
+    }
+    void learn(const std::uint8_t* literal_lengths, const std::uint8_t* distance_lengths) {
+        auto bits = [](std::uint8_t length) { return length ? length : 12; };
+        for (unsigned s = 0; s < 256; ++s) m_literal[s] = bits(literal_lengths[s]);
+        for (unsigned s = 0; s < 29; ++s) m_length[s] = bits(literal_lengths[257 + s]) + length_extra[s];
+        for (unsigned s = 0; s < 30; ++s) m_distance[s] = bits(distance_lengths[s]) + distance_extra[s];
+    }
+    bool copy_pays(const std::uint8_t* bytes, std::size_t length, std::size_t distance) const {
+        unsigned literals = 0;
+        for (std::size_t i = 0; i < length; ++i) literals += m_literal[bytes[i]];
+        return m_length[length_symbols[length]] + m_distance[distance_symbols[distance]] < literals;
+    }
+
+private:
+    std::array<unsigned, 256> m_literal{};
+    std::array<unsigned, 29> m_length{};
+    std::array<unsigned, 30> m_distance{};
+};
+
+// The best copy at `p`: the byte before or the row above when one runs for long, else the
+// longest of those and what the places find, if it costs less than its literals.
+struct Copy {
+    std::size_t length = 0, distance = 0;
+};
+Copy best_copy(const std::uint8_t* data, std::size_t p, std::size_t to, std::size_t row, const Places& places,
+               const Prices& prices) {
+    // One copy at most as long as deflate's longest: past it the choice is made again, so a
+    // long run of a row above that is also a run of one byte goes by the cheaper distance.
+    const std::size_t left = std::min(to - p, max_match);
+    Copy c;
+    // The byte before first: as long a copy from the row above costs ten bits more for its
+    // distance.
+    if (p >= 1) c = {same_run(data + p, data + p - 1, left), 1};
+    if (row <= max_distance && p >= row && c.length < left) {
+        const std::size_t up = same_run(data + p, data + p - row, left);
+        if (up > c.length) c = {up, row};
+    }
+    if (c.length >= 32) return c;  // most of a screen: no need to look for a longer run
+    if (c.length < min_copy) c = {};
+    places.longest(p, left, c.length, c.distance);
+    if (c.length >= min_copy && c.length < 32 && !prices.copy_pays(data + p, c.length, c.distance)) c = {};
+    return c;
+}
+
+// The bytes [from, to) of `data` as tokens: copies where one runs for at least min_copy bytes,
+// else literals. A copy is put off by one byte when the next place starts a longer one.
+void tokenize(const std::uint8_t* data, std::size_t from, std::size_t to, std::size_t row, Places& places,
+              const Prices& prices, Tokens& t) {
+    // Long copies (mostly rows the same as above) leave their inner places out: the row above
+    // holds the same bytes, filed already.
+    constexpr std::size_t filed_within = 32;
+    Copy here = from < to ? best_copy(data, from, to, row, places, prices) : Copy{};
     for (std::size_t p = from; p < to;) {
-        const std::size_t left = to - p;
-        const std::size_t up = above && p >= row ? same_run(data + p, data + p - row, left) : 0;
-        if (up >= 32) {  // most of a screen: no need to look for a longer run
-            copy_tokens(t, up, above_symbol);
-            p += up;
+        if (here.length < min_copy) {
+            t.list.push_back({data[p], 0});
+            ++t.literals[data[p]];
+            places.add(p);
+            ++p;
+            if (p < to) here = best_copy(data, p, to, row, places, prices);
             continue;
         }
-        const std::size_t before = p >= 1 ? same_run(data + p, data + p - 1, left) : 0;
-        if (std::max(up, before) >= min_copy) {
-            const bool is_up = up >= before;
-            copy_tokens(t, is_up ? up : before, is_up ? above_symbol : 0);
-            p += is_up ? up : before;
-            continue;
+        places.add(p);
+        if (here.length < filed_within && p + 1 < to) {
+            const Copy next = best_copy(data, p + 1, to, row, places, prices);
+            if (next.length > here.length) {
+                t.list.push_back({data[p], 0});
+                ++t.literals[data[p]];
+                ++p;
+                here = next;
+                continue;
+            }
         }
-        t.list.push_back({data[p], 0});
-        ++t.literals[data[p]];
-        ++p;
+        copy_tokens(t, here.length, here.distance);
+        if (here.length < filed_within)
+            for (std::size_t q = p + 1; q < p + here.length; ++q) places.add(q);
+        p += here.length;
+        if (p < to) here = best_copy(data, p, to, row, places, prices);
     }
 }
 
@@ -264,12 +396,13 @@ void use_two_at_least(std::uint32_t* freq, std::size_t n) {
 }
 
 // One block of `data`'s [from, to): dynamic codes, or stored when those would not be smaller.
-void write_block(BitWriter& bits, const std::uint8_t* data, std::size_t from, std::size_t to, std::size_t row, bool final) {
+void write_block(BitWriter& bits, const std::uint8_t* data, std::size_t from, std::size_t to, std::size_t row, bool final,
+                 Places& places, Prices& prices) {
     thread_local Tokens t;
     t.list.clear();
     t.literals.fill(0);
     t.distances.fill(0);
-    tokenize(data, from, to, row, t);
+    tokenize(data, from, to, row, places, prices, t);
     t.literals[256] = 1;  // end of block
     use_two_at_least(t.literals.data(), t.literals.size());
     use_two_at_least(t.distances.data(), t.distances.size());
@@ -282,6 +415,7 @@ void write_block(BitWriter& bits, const std::uint8_t* data, std::size_t from, st
     code_lengths(t.literals.data(), 286, 15, lit);
     std::array<std::uint8_t, 30> dist{};
     code_lengths(t.distances.data(), 30, 15, dist.data());
+    prices.learn(lit, dist.data());
     h.literal_count = 286;
     while (h.literal_count > 257 && lit[h.literal_count - 1] == 0) --h.literal_count;
     h.distance_count = 30;
@@ -326,12 +460,11 @@ void write_block(BitWriter& bits, const std::uint8_t* data, std::size_t from, st
             bits.put(lit_codes[k.value], lit[k.value]);
             continue;
         }
-        const unsigned ls = length_symbols[k.value], ds = k.distance - 1u;
+        const unsigned ls = length_symbols[k.value], ds = distance_symbols[k.distance];
         bits.put(lit_codes[257 + ls], lit[257 + ls]);
         bits.put(k.value - length_base[ls], length_extra[ls]);
-        const std::size_t distance = ds == 0 ? 1 : row;
         bits.put(dist_codes[ds], dist[ds]);
-        bits.put(static_cast<std::uint32_t>(distance - distance_base[ds]), distance_extra[ds]);
+        bits.put(static_cast<std::uint32_t>(k.distance - distance_base[ds]), distance_extra[ds]);
     }
     bits.put(lit_codes[256], lit[256]);
 }
@@ -345,10 +478,15 @@ std::size_t row_deflate_bound(std::size_t size) {
 
 std::size_t row_deflate(const std::uint8_t* data, std::size_t size, std::size_t row, bool last, std::uint8_t* out) {
     BitWriter bits(out);
+    thread_local Places places;  // 256 KiB: kept for the thread's next piece
+    places.reset(data, size);
+    Prices prices;
+    prices.reset();
+    prices.guess(data, 0, std::min(size, block_input));
     std::size_t from = 0;
     do {
         const std::size_t to = std::min(size, from + block_input);
-        write_block(bits, data, from, to, row, last && to == size);
+        write_block(bits, data, from, to, row, last && to == size, places, prices);
         from = to;
     } while (from < size);
     if (!last && !bits.aligned()) {

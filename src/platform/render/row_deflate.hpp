@@ -1,11 +1,13 @@
 #pragma once
-// Deflating a picture's filtered rows with no general match search. A screen is mostly rows,
-// or stretches of rows, the same as the row above, and runs of one byte (flat colour under the
-// "sub" filter): each place is tried against the byte a row above and the byte before only,
-// what matches neither is a literal, and each block's codes are fitted to its symbols. On
-// screens that is several times faster than a general compressor's fastest level, for files
-// of about the same size; a picture of fine detail comes out a little larger. Pieces deflated
-// apart (bands of a picture, on several cores) join into one stream.
+// Deflating a picture's filtered rows. A screen is mostly rows, or stretches of rows, the same
+// as the row above, and runs of one byte (flat colour under the "sub" filter): each place is
+// tried against the byte before and the byte a row above first, and only where neither runs
+// for long, against a few earlier places with the same next bytes (letters, icons, edges that
+// repeat along a row or a few rows up). Copies are at most deflate's longest, so a long run is
+// sent by the cheapest distance it allows; what matches nothing is a literal, and each block's
+// codes are fitted to its symbols. On screens that gives smaller files than a general
+// compressor's middle level in less than half its time. Pieces deflated apart (bands of a
+// picture, on several cores) join into one stream.
 #include <cstddef>
 #include <cstdint>
 
