@@ -11,8 +11,18 @@ void MainQueue::post(std::function<void()> task) {
     {
         std::lock_guard lock(m_mutex);
         m_posted.push_back(std::move(task));
+        if (m_wake && !m_woken) {
+            m_woken = true;
+            m_wake();
+        }
     }
     m_cv.notify_all();
+}
+
+void MainQueue::set_wake(std::function<void()> wake) {
+    std::lock_guard lock(m_mutex);
+    m_wake = std::move(wake);
+    m_woken = false;
 }
 
 void MainQueue::post_after(double seconds, std::function<void()> task) {
@@ -38,6 +48,7 @@ std::vector<std::function<void()>> MainQueue::take_due() {
     {
         std::lock_guard lock(m_mutex);
         tasks.swap(m_posted);
+        m_woken = false;
     }
     while (!m_delayed.empty() && m_delayed.begin()->first <= m_time + kTimeEpsilon) {
         tasks.push_back(std::move(m_delayed.begin()->second));

@@ -22,6 +22,9 @@ public:
     void end_io() override;
 
     // ---- the runtime's side ----
+    // Called (from the posting thread, at most once between two take_due) when a task is
+    // posted: a loop asleep until its next due time wakes for it. Empty: none.
+    void set_wake(std::function<void()> wake);
     void set_time(double time) { m_time = time; }
     void set_wait_for_io(bool wait) { m_wait_for_io = wait; }
     // Blocks until no work is in flight, when `wait_for_io` is set.
@@ -37,6 +40,8 @@ private:
     std::condition_variable m_cv;
     // Taken whole by take_due: a task posted while the taken ones run waits for the next frame.
     std::vector<std::function<void()>> m_posted;
+    std::function<void()> m_wake;  // guarded by m_mutex
+    bool m_woken = false;          // guarded by m_mutex: a wake sent since the last take_due
     std::atomic<int> m_io{0};  // work begun and not yet ended
     bool m_wait_for_io = false;
     // Due time -> task, earliest first; tasks due at the same time keep their posting order.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "host/device_texts.hpp"
@@ -19,6 +20,8 @@ namespace render = platform::desktop::render;
 namespace {
 
 std::string (*g_window_shooter)(const std::string&) = nullptr;
+
+constexpr double video_progress_step = 0.1;  // game seconds
 
 // One offscreen canvas for the process: fonts and pictures load once for all shots.
 struct Cached {
@@ -212,6 +215,23 @@ std::vector<render::Overlay> device_overlays(Host& host) {
     }
     out.push_back(std::move(notice));
     return out;
+}
+
+double next_device_change(Host& host) {
+    const double now = host.runtime().time();
+    double next = std::numeric_limits<double>::infinity();
+    if (host.notice_until() > now) next = host.notice_until();
+    const auto m = host.ad_network().screen_model();
+    const double left = m.remaining_seconds;
+    if (m.screen == AdScreen::RewardedVideo && !m.video_finished && left > 0) {
+        // Its progress bar moves all along: a tenth of a second is smooth enough for it.
+        next = std::min(next, now + std::min(left, video_progress_step));
+    } else if (m.screen == AdScreen::Interstitial && !m.can_close && left > 0) {
+        // The countdown shows whole seconds, rounded up: it changes as `left` passes the next
+        // whole number below it.
+        next = std::min(next, now + std::max(left - (std::ceil(left) - 1), 1e-3));
+    }
+    return next;
 }
 
 bool device_blocks(Host& host, engine::Vec2 p) {

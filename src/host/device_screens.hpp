@@ -14,6 +14,10 @@ class Host;
 
 std::vector<platform::desktop::render::Overlay> device_overlays(Host& host);
 
+// Game time at which device_overlays will next look different on its own (a countdown's
+// second, a video's progress, a notice going): +inf when nothing of it changes by itself.
+double next_device_change(Host& host);
+
 // Whether a press at `p` stays off the app: the app is covered there, or a device screen takes it.
 bool device_blocks(Host& host, engine::Vec2 p);
 

@@ -2,6 +2,9 @@
 // it, and nothing under a screen or a banner takes a tap.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "host/device_screens.hpp"
 #include "host/host.hpp"
 #include "automation/script.hpp"
@@ -139,6 +142,47 @@ TEST(AdScreens, TheNetworksScreensSpeakTheDevicesLanguageAndReadFromItsSide) {
         const OverlayItem* close = button(ad, c.close);
         ASSERT_NE(close, nullptr);
         EXPECT_EQ(close->rect.x + close->rect.w / 2 < 540, c.close_on_left);
+    }
+}
+
+// The window sleeps until the device's screens next change on their own: each time it is given,
+// they look as they did until just before it and different from it on; once nothing on them
+// moves by itself (the close button up, the notice gone) there is no such time.
+TEST(AdScreens, NextChangeIsWhenTheScreensNextLookDifferent) {
+    const auto same = [](const std::vector<Overlay>& a, const std::vector<Overlay>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Overlay& x, const Overlay& y) { return x.looks_like(y); });
+    };
+    const struct {
+        const char* name;
+        std::function<void(automation::Host&)> put_up;
+        int changes;  // at least, before nothing changes by itself
+    } cases[] = {
+        {"an interstitial counting down to its close button",
+         [](automation::Host& h) { ASSERT_TRUE(h.ad_network().show(platform::kInterstitial, platform::kDefaultPlacement)); }, 3},
+        {"a notice", [](automation::Host& h) { h.show_notice("Copied", 1.5); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempHome home;
+        auto host = start(home, "consent=none,interstitial-seconds=2.5");
+        ASSERT_EQ(automation::run_script_text(*host, "wait 20\n", "menu").exit_code, 0);
+        host->ad_network().cache(platform::kInterstitial);
+        ASSERT_EQ(automation::run_script_text(*host, "wait 2\n", "load").exit_code, 0);
+        c.put_up(*host);
+        host->step_frame();
+        int changes = 0;
+        for (double next = automation::next_device_change(*host); std::isfinite(next);
+             next = automation::next_device_change(*host), ++changes) {
+            ASSERT_LT(changes, 100);
+            const auto before = automation::device_overlays(*host);
+            while (host->runtime().time() + host->frame_seconds() < next) {
+                host->step_frame();
+                ASSERT_TRUE(same(before, automation::device_overlays(*host))) << "changed before " << next;
+            }
+            while (host->runtime().time() < next) host->step_frame();
+            EXPECT_FALSE(same(before, automation::device_overlays(*host))) << "unchanged at " << next;
+        }
+        EXPECT_GE(changes, c.changes);
     }
 }
 

@@ -3,11 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -46,14 +46,11 @@ std::string no_display() {
     return "there is no display (DISPLAY is not set)";
 }
 
-// Sleeps between frames when nothing is due. Work handed back from other threads (asset
-// reads) follows the user's input, so for a while after input the loop runs at frame rate;
-// an ad screen's countdown or a notice needs a tenth of a second; a resting screen wakes
-// once a second.
-constexpr double resting_sleep = 1.0;
-constexpr double showing_sleep = 0.1;
+// Between frames the loop sleeps until the next event, the next due time of the app (its timers,
+// delayed tasks) or of the device's screens (a countdown, a notice), or until a task is posted
+// from another thread (an asset read): nothing wakes it for nothing. Only while a frame must
+// run (a wait tested every frame, input to handle) does it step at the frame rate.
 constexpr double active_sleep = 1.0 / 60.0;
-constexpr double active_after_input = 2.0;  // wall seconds
 
 // Whether two drawings of the device's screens look the same (their tap actions aside).
 bool same_look(const std::vector<render::Overlay>& a, const std::vector<render::Overlay>& b) {
@@ -67,6 +64,7 @@ public:
         : m_host(host),
           m_gestures(device_gestures(host, m_dirty)) {}
     ~Window() {
+        m_host.runtime().queue().set_wake(nullptr);
         m_renderer.reset();
         if (m_sdl) SDL_DestroyRenderer(m_sdl);
         if (m_window) SDL_DestroyWindow(m_window);
@@ -124,6 +122,12 @@ public:
         m_keeps_pixels = SDL_GetRendererInfo(m_sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         m_renderer->set_output_format(SDL_GetWindowPixelFormat(m_window));
         refit();
+        // A task posted from another thread wakes the loop (the event itself means nothing more).
+        m_host.runtime().queue().set_wake([] {
+            SDL_Event wake{};
+            wake.type = SDL_USEREVENT;
+            SDL_PushEvent(&wake);
+        });
         return "";
     }
 
@@ -182,16 +186,15 @@ private:
 
     void wait_for_events() {
         engine::Runtime& rt = m_host.runtime();
-        double wait = resting_sleep;
-        if (m_host.app_covered() || !m_host.notice().empty()) wait = showing_sleep;
-        if (rt.needs_every_frame() || m_dirty ||
-            std::chrono::steady_clock::now() - m_last_input < std::chrono::duration<double>(active_after_input))
+        double wait = std::numeric_limits<double>::infinity();
+        if (rt.needs_every_frame() || m_dirty) {
             wait = active_sleep;
-        else {
-            const double due = rt.next_due_time();
-            if (std::isfinite(due)) wait = std::min(wait, (due - rt.time()) / m_host.options().time_scale);
+        } else {
+            const double due = std::min(rt.next_due_time(), next_device_change(m_host));
+            if (std::isfinite(due)) wait = (due - rt.time()) / m_host.options().time_scale;
         }
-        const int ms = std::max(0, static_cast<int>(std::ceil(wait * 1000)));
+        // -1: until an event. Past about 24 days the milliseconds would overflow; as good as for ever.
+        const int ms = wait < 2e6 ? std::max(0, static_cast<int>(std::ceil(wait * 1000))) : -1;
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, ms)) {
             handle(e);
@@ -242,9 +245,6 @@ private:
     void back(bool down) { m_host.runtime().push_key(engine::Key::Back, down); }
 
     void handle(const SDL_Event& e) {
-        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
-            e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_FINGERDOWN)
-            m_last_input = std::chrono::steady_clock::now();
         switch (e.type) {
         case SDL_QUIT: m_running = false; break;
         case SDL_WINDOWEVENT:
@@ -351,7 +351,6 @@ private:
     std::uint64_t m_revision = 0;
     std::vector<render::Overlay> m_drawn;  // the device's screens as last drawn
     long m_draws = 0;
-    std::chrono::steady_clock::time_point m_last_input = std::chrono::steady_clock::now();
     int m_key_shots = 0;
     PointerGestures m_gestures;
 };
