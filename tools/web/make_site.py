@@ -4,6 +4,7 @@ product .data), the web app manifest, the icons and the service worker that keep
 offline starts. Usage: make_site.py BUILD_DIR PAGE_DIR ICON_DIR OUT_DIR
 ICON_DIR holds 192x192/apps/packdeck.png and 512x512/apps/packdeck.png (scale_icon's layout)."""
 import hashlib
+import html
 import json
 import shutil
 import sys
@@ -13,13 +14,15 @@ from pathlib import Path
 def main():
     build, page, icons, out = (Path(a) for a in sys.argv[1:5])
     profile = json.loads((build / "stage" / "product" / "profile.json").read_text(encoding="utf-8"))
+    # Only a folder this script made (or an empty one) is replaced: another is the user's.
+    if out.exists() and any(out.iterdir()) and not (out / "manifest.webmanifest").exists():
+        sys.exit(f"make_site.py: {out} holds files and no site; give a new folder or an empty one")
     if out.exists():
         shutil.rmtree(out)
     out.mkdir(parents=True)
     for name in ("packdeck.js", "packdeck.wasm", "packdeck.data"):
         shutil.copy2(build / name, out / name)
-    for name in ("index.html", "tcfapi.js"):
-        shutil.copy2(page / name, out / name)
+    shutil.copy2(page / "tcfapi.js", out / "tcfapi.js")
     for size in (192, 512):
         shutil.copy2(icons / f"{size}x{size}" / "apps" / "packdeck.png", out / f"icon-{size}.png")
 
@@ -32,10 +35,14 @@ def main():
         "display": "standalone",
         "orientation": "portrait",
         "background_color": "#000000",
-        "theme_color": "#1b2838",
+        "theme_color": profile.get("ButtonColor") or "#1b2838",
         "icons": [{"src": f"icon-{s}.png", "sizes": f"{s}x{s}", "type": "image/png", "purpose": "any"}
                   for s in (192, 512)],
     }
+    # The page's title is the product's name too.
+    page_html = (page / "index.html").read_text(encoding="utf-8")
+    (out / "index.html").write_text(page_html.replace("<title>Packdeck</title>", f"<title>{html.escape(name)}</title>", 1),
+                                    encoding="utf-8")
     (out / "manifest.webmanifest").write_text(json.dumps(manifest, indent=2, ensure_ascii=False) + "\n",
                                               encoding="utf-8")
 
