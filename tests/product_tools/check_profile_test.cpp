@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "engine/registry.hpp"
+#include "support/community_packs.hpp"
 #include "support/pictures.hpp"
 #include "support/program.hpp"
 #include "support/zip_entries.hpp"
@@ -181,6 +182,18 @@ TEST(CheckProfile, EachFaultIsReportedNamingItsFieldOrFile) {
                                               {"glow/pack_icon.png", "png"}});
          },
          "FileName2 (glow_ores.mcpack):", "extra top-level folder 'glow/'"},
+        // The game takes an .mcaddon of .mcpack files: each is checked as a pack of its own.
+        {"an .mcaddon's .mcpack without its icon",
+         [](Product& p) {
+             write_zip(p.asset("FileName1"),
+                       {{"BP.mcpack", testing_support::zip_bytes({{"manifest.json", manifest(kU1, kU2, "data")},
+                                                                  {"pack_icon.png", "png"}})},
+                        {"RP.mcpack", testing_support::zip_bytes({{"manifest.json", manifest(kU3, kU4, "resources")}})}});
+         },
+         "FileName1 (block_raiders.mcaddon): RP.mcpack: pack_icon.png: missing", "every pack has an icon"},
+        {"an .mcaddon's .mcpack that is no zip",
+         [](Product& p) { write_zip(p.asset("FileName1"), {{"BP.mcpack", "not a zip"}}); },
+         "FileName1 (block_raiders.mcaddon): BP.mcpack: not a zip archive", ""},
         {"two packs with one uuid",
          [](Product& p) {
              write_zip(p.asset("FileName1"), {{"BP/manifest.json", manifest(kU1, kU2, "data")},

@@ -23,6 +23,10 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
 let server, base;
 
 before(() => {
+  // The web build makes only the sample's part of the desktop build: the program and the packs
+  // are made here.
+  execFileSync('cmake', ['--build', path.join(root, 'build/default'), '-j', process.env.PACKDECK_JOBS || '4', '--target',
+                         'packdeck', 'community_packs_folder'], {stdio: 'pipe'});
   execFileSync(path.join(root, 'build/default/packdeck'),
                ['new-product', '--from', path.join(root, 'build/default/tests/lantern_packs'), '--id',
                 'com.example.lanterns', '--out', product], {stdio: 'pipe'});
