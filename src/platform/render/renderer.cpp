@@ -321,7 +321,11 @@ void Renderer::look_of(engine::Node& node, Step::Kind part, Look& look) const {
     const engine::Text* text = node.text();
     look.has_text = text && part == Step::Label;
     if (look.has_text) {
-        if (look.text != text->text()) look.text = text->text();
+        // Only the part of the text that can reach the box: a long text costs a drawing no more.
+        const std::string& whole = text->text();
+        const std::size_t n = std::min(whole.size(), m_text->deciding_bytes(box, style_of(node)));
+        if (look.text.size() != n || whole.compare(0, n, look.text) != 0) look.text.assign(whole, 0, n);
+        look.text_cut = whole.size() > n;
         look.text_color = text->color();
         look.backdrop = text->backdrop();
         look.font_size = text->font_size();

@@ -73,7 +73,8 @@ private:
         std::string skin;
         float yaw = 0, pitch = 0;
         bool has_text = false, wrap = true, bold = false;
-        std::string text;
+        std::string text;  // as far as it decides the drawing
+        bool text_cut = false;  // the text goes on past that
         engine::Color text_color, backdrop;
         int font_size = 0;
         engine::Align align = engine::Align::Center;

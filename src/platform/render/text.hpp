@@ -11,6 +11,7 @@
 
 #include "engine/elements.hpp"
 #include "platform/render/fonts.hpp"
+#include "platform/render/text_shaping.hpp"
 
 namespace platform::desktop::render {
 
@@ -51,6 +52,11 @@ public:
     SDL_FRect ink(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box, const TextStyle& style);
     // Frees the layouts not drawn since the last call.
     void end_frame();
+    // How many bytes of a text decide how it is drawn into `box`: no byte past them is read, and
+    // two texts alike up to there (and both longer, or both not) are drawn alike.
+    std::size_t deciding_bytes(const SDL_FRect& box, const TextStyle& style);
+    // What laying out has cost since this painter was made.
+    const TextWork& work() const { return m_work; }
 
     struct Piece {
         SDL_Texture* texture = nullptr;
@@ -67,15 +73,24 @@ public:
     };
 
 private:
+    // The start of a text, as far as its box could show it at the smallest size.
+    struct Letters {
+        std::u32string text;
+        bool more = false;          // the text goes on past it
+        std::size_t line_chars = 0;  // the most letters a line shows
+        std::size_t most = 0;        // the most letters the box shows
+    };
+    Letters bound(int width, int height, const TextStyle& style);
     static float box_left(const Block& b, const SDL_FRect& box, const TextStyle& style);
     Block& fitted(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box, const TextStyle& style);
     // The lines that fit `width` x `height` drawn into textures. A text that does not fit is
     // drawn only when `last_size`, cut to the box.
-    Block layout(SDL_Renderer* renderer, const std::string& text, int width, int height, const TextStyle& style,
+    Block layout(SDL_Renderer* renderer, const Letters& letters, int width, int height, const TextStyle& style,
                  bool last_size);
 
     Fonts& m_fonts;
     std::unordered_map<std::string, Block> m_cache;
+    TextWork m_work;
 };
 
 }  // namespace platform::desktop::render
