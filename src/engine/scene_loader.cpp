@@ -1,4 +1,6 @@
 #include "engine/scene_loader.hpp"
+
+#include "engine/echo.hpp"
 #include "engine/scene_values.hpp"
 
 #include <cfloat>
@@ -311,9 +313,14 @@ private:
 
 }  // namespace
 
+// File, node and key names come from the scene files, and so does much of `why`: each is quoted
+// as a short printable excerpt, so a name of kilobytes or with a terminal's escape codes (or a
+// NUL, which would end the line) reaches the log as one short, readable line.
 SceneError::SceneError(const std::string& f, const std::string& p, const std::string& k,
                        const std::string& why)
-    : std::runtime_error(f + (p.empty() && k.empty() ? "" : ": node '" + p + "': key '" + k + "'") + ": " + why),
+    : std::runtime_error(echo(f, 160) +
+                         (p.empty() && k.empty() ? "" : ": node '" + echo(p, 160) + "': key '" + echo(k, 80) + "'") +
+                         ": " + echo(why, 240)),
       file(f), node_path(p), key(k) {}
 
 std::unique_ptr<Scene> SceneLoader::load_file(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "install/skin_pack.hpp"
 
+#include "engine/echo.hpp"
 #include "engine/log.hpp"
 #include "engine/node.hpp"
 #include "engine/runtime.hpp"
@@ -74,7 +75,8 @@ void deliver_pack(engine::Component& runner, const engine::Ref<engine::Node>& pa
             try {
                 called = AndroidContentOpenerWrapper::OpenContent(path);
             } catch (const platform::JavaError& e) {
-                engine::log_error(std::string("Content opener failed: ") + e.what());  // no report follows
+                // The text is the Java code's own: a short printable excerpt of it.
+                engine::log_error("Content opener failed: " + engine::echo(e.what(), 240));  // no report follows
             }
             if (!called) tell(page, install::CardState::Failed);
         },

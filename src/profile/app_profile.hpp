@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/echo.hpp"
+
 class AppProfile {
 public:
     static inline std::string AppName1, AppName2, AccountName1, AccountName2;
@@ -28,8 +30,9 @@ namespace profile {
 // Refused profile: names the field and what is wrong with it.
 class ProfileError : public std::runtime_error {
 public:
+    // The field's name and `why` may quote the product's files: each is a short printable excerpt.
     ProfileError(std::string field, const std::string& why)
-        : std::runtime_error(field + ": " + why), field(std::move(field)) {}
+        : std::runtime_error(engine::echo(field, 120) + ": " + engine::echo(why, 240)), field(std::move(field)) {}
     std::string field;
 };
 

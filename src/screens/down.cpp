@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/echo.hpp"
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
 #include "install/content_opener.hpp"
@@ -44,7 +45,8 @@ void down::LoadContent(const std::string& path) {
     try {
         called = AndroidContentOpenerWrapper::OpenContent(path);
     } catch (const platform::JavaError& e) {
-        engine::log_error(std::string("Content opener failed: ") + e.what());  // no report follows
+        // The text is the Java code's own: a short printable excerpt of it.
+        engine::log_error("Content opener failed: " + engine::echo(e.what(), 240));  // no report follows
     }
     if (!called) show(install::CardState::Failed);
 }

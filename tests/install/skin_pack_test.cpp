@@ -120,6 +120,20 @@ TEST(UseInGame, AnOpenerThatThrowsIsAFailure) {
     EXPECT_TRUE(UseInGame::paid);
 }
 
+// The exception's text is the device's: it reaches the log as one short printable excerpt.
+TEST(UseInGame, AnOpenersLongEscapedExceptionIsLoggedShortAndPrintable) {
+    PackRig r;
+    r.t.java.on_open_content = [](const std::string&) {
+        throw platform::JavaError("java.lang.SecurityException: \x1b[31mdenied" + std::string(5000, '!'));
+    };
+    r.watch();
+    EXPECT_TRUE(r.t.logged("java.lang.SecurityException: \\x1b[31mdenied!!!"));
+    for (const auto& m : r.t.messages()) {
+        EXPECT_LT(m.size(), 400u) << m.substr(0, 80);
+        EXPECT_EQ(m.find('\x1b'), std::string::npos) << m.substr(0, 80);
+    }
+}
+
 TEST(UseInGame, ACopyThatCannotBeWrittenOpensNothingAndSaysSo) {
     PackRig r;
     fs::create_directories(r.copy() / "in the way");
