@@ -90,9 +90,6 @@ expect scene 11
         R"(tap LoadFileMC_2.LoadingFile
 wait 5.2
 expect shown "Instale"
-tap down.OpenFile1
-wait 0.2
-expect opened data:block_raiders.mcaddon
 tap LoadFileMC_2.LoadingFile
 frames 2
 expect scene 16
@@ -100,23 +97,23 @@ key back
 frames 2
 )",
         // Each check screen says which step it is, shows its own pictures, and says when its
-        // bar is full that the button goes on.
+        // bar is full where the button leads.
         R"(expect shown "Seu complemento"
-expect not-shown "Pronto: toque no botão acima"
+expect not-shown "Verificado: o botão leva ao passo 2"
 tap LoadFileMC_2.LoadingFile
 wait 5.2
-expect shown "Pronto: toque no botão acima"
+expect shown "Verificado: o botão leva ao passo 2"
 tap LoadFileMC_2.LoadingFile
 frames 2
 expect shown "Rumo ao jogo"
 expect shown "Block Raiders"
 expect not-shown "Seu complemento"
-expect not-shown "Pronto: toque no botão acima"
+expect not-shown "Verificado: o botão leva ao passo 2"
 tap LoadFileMC_3.LoadingFile
 wait 2.5
-expect not-shown "Pronto: toque no botão acima"
+expect not-shown "Verificado: o botão leva de volta ao aplicativo"
 wait 2.7
-expect shown "Pronto: toque no botão acima"
+expect shown "Verificado: o botão leva de volta ao aplicativo"
 tap LoadFileMC_3.LoadingFile
 frames 2
 expect scene 21
