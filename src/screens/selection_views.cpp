@@ -1,5 +1,8 @@
 #include "screens/selection_views.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include <string>
 
 #include "engine/log.hpp"
@@ -117,17 +120,29 @@ void ScrollImage::describe(engine::TypeBuilder<ScrollImage>& t) {
     t.field("image", &ScrollImage::image).field("text", &ScrollImage::text);
 }
 
+namespace {
+
+// In a frame that clips it, the picture keeps covering the frame: a drag never shows the frame's
+// empty fill beside it. Returns how far it may lie from the frame's centre (none for a picture
+// no taller than its frame); elsewhere it has no such bound.
+float cover_limit(engine::Node& picture) {
+    engine::Node* frame = picture.parent();
+    if (!frame || !frame->clips()) return std::numeric_limits<float>::infinity();
+    return std::max(0.0f, (picture.size().y - frame->size().y) / 2);
+}
+
+}  // namespace
+
 void ScrollImage::on_drag(float, float dy) {
     // Only the sign of the vertical movement counts; none at all counts as downwards.
     engine::Node& picture = image.object();
     const float y = picture.position().y;
-    if (dy > 0) {
-        if (y < 300) {
-            move_y(picture, 7);
-            move_y(text.object(), 20);
-        }
-    } else if (y > -250) {
-        move_y(picture, -7);
-        move_y(text.object(), -20);
-    }
+    const float step = dy > 0 ? (y < 300 ? 7.0f : 0.0f) : (y > -250 ? -7.0f : 0.0f);
+    if (step == 0) return;
+    const float limit = cover_limit(picture);
+    const float to = std::clamp(y + step, -limit, limit);
+    if (to == y) return;
+    // The strip moves 20 for every 7 of the picture, also for a shortened step.
+    move_y(picture, to - y);
+    move_y(text.object(), (to - y) * 20 / 7);
 }

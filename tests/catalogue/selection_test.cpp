@@ -172,4 +172,47 @@ TEST(ScrollImage, MovesBySignWithinBoundsTestedBeforeTheStep) {
     }
 }
 
+// A picture in a frame that clips it never uncovers the frame: one shown whole (as the
+// wallpapers are) stays put, a taller one moves by the usual steps up to its edge.
+TEST(ScrollImage, InAClippingFrameThePictureKeepsCoveringIt) {
+    struct Case {
+        float picture_height;
+        int drags;  // upwards
+        float image_y, text_y;
+    };
+    const Case cases[] = {
+        {782, 3, 0, 0},
+        {800, 1, 7, 20},
+        {800, 2, 9, 20 + 2 * 20.0f / 7},  // the second step is cut short at the edge
+        {800, 5, 9, 20 + 2 * 20.0f / 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.picture_height) + " tall, " + std::to_string(c.drags) + " drags");
+        TestRuntime t;
+        auto& root = t.make_scene();
+        auto& frame = root.add_child("frame");
+        frame.set_size({440, 782});
+        frame.set_clips(true);
+        auto& picture = frame.add_child("picture");
+        picture.add_raw_image();
+        picture.set_size({440, c.picture_height});
+        auto& strip = root.add_child("strip");
+        strip.add_image();
+        auto& s = picture.add_component<ScrollImage>();
+        s.image = engine::Ref<engine::RawImage>(picture);
+        s.text = engine::Ref<engine::Image>(strip);
+        for (int i = 0; i < c.drags; ++i) {
+            t.rt.push_drag(picture, 0, 200);
+            t.step();
+        }
+        EXPECT_FLOAT_EQ(picture.position().y, c.image_y);
+        EXPECT_FLOAT_EQ(strip.position().y, c.text_y);
+        for (int i = 0; i < 4; ++i) {
+            t.rt.push_drag(picture, 0, -200);
+            t.step();
+        }
+        EXPECT_GE(picture.position().y, -(c.picture_height - 782) / 2) << "past the lower edge";
+    }
+}
+
 }  // namespace

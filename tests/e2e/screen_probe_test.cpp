@@ -182,6 +182,8 @@ TEST_F(ScreenProbe, SkinPicturesShowTheFigureAtItsTrueShape) {
     }
 }
 
+// Each wallpaper is shown whole, in a frame of the phone's shape, and a drag never moves it off
+// its frame nor draws it over anything around the frame.
 TEST_F(ScreenProbe, WallpaperPreviewsStayInTheirFramesWhileDragged) {
     auto& h = start("en");
     if (!off) off = std::make_unique<Offscreen>(1080, 1920, h.image_dirs());
@@ -195,7 +197,9 @@ TEST_F(ScreenProbe, WallpaperPreviewsStayInTheirFramesWhileDragged) {
             engine::Node* node = h.runtime().scene()->find(preview);
             const engine::Rect frame = h.runtime().scene()->find("Canvas/s5/" + w + "/Frame")->world_rect();
             const engine::Rect moved = node->world_rect();
-            ASSERT_TRUE(moved.y < frame.y || moved.y + moved.h > frame.y + frame.h) << "the drag did not move it out";
+            EXPECT_NEAR(frame.h / frame.w, 16.0 / 9.0, 0.01) << w << ": not the phone's shape";
+            EXPECT_NEAR(moved.y, frame.y, 0.5) << w << " moved off its frame";
+            EXPECT_NEAR(moved.h, frame.h, 0.5) << w << " is not shown whole";
             const Drawn d = drawn_by(*off, h, *node);
             EXPECT_GE(d.box.y, frame.y - 1) << w << " drawn over what is above its frame";
             EXPECT_LE(d.box.y + d.box.h, frame.y + frame.h + 1) << w << " drawn over what is below its frame";

@@ -32,7 +32,25 @@ double mean_brightness(const fs::path& png) {
 TEST(SampleArt, GlowOresPicturesAreLightEnoughToMakeOutTheOres) {
     const fs::path assets = testing_support::sample_assets();
     for (const char* name : {"addon2_card.png", "addon2_large.png", "addon2_shot1.png", "addon2_shot2.png"})
-        EXPECT_GE(mean_brightness(assets / name), 80) << name;  // a dark cave, but one you can see into
+        EXPECT_GE(mean_brightness(assets / name), 105) << name;  // a cave, lit well enough to read on a phone
+}
+
+// A picture of the pack's effect shows no control the user might try to use: no bright divider
+// line (nor a handle on it) running down the picture.
+TEST(SampleArt, TheBeforeAndAfterPictureHasNoDrawnSlider) {
+    SDL_Surface* loaded = IMG_Load((fs::path(testing_support::sample_assets()) / "addon2_shot2.png").c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    for (int x = 0; x < s->w; ++x) {
+        int bright = 0;
+        for (int y = 0; y < s->h; ++y) {
+            const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4;
+            if (p[0] > 225 && p[1] > 225 && p[2] > 225) ++bright;
+        }
+        EXPECT_LT(bright, s->h / 2) << "a near-white line runs down column " << x;
+    }
+    SDL_FreeSurface(s);
 }
 
 TEST(SampleArt, GlowOresRetexturesEveryOreAndItsDeepslateVariant) {

@@ -187,7 +187,7 @@ std::vector<int> terrain(Canvas& canvas, const TerrainStyle& style) {
   return surface;
 }
 
-void cave(Canvas& canvas, int block, std::uint32_t seed, bool glowing_ores) {
+void cave(Canvas& canvas, int block, std::uint32_t seed, bool glowing_ores, float ambient) {
   const int b = block, cols = canvas.width() / b + 1, rows = canvas.height() / b + 1;
   const Texture stone_t = stone(), deep_t = deepslate();
   // The lower part of the picture lies in the deep layers, with the deepslate variants of the ores.
@@ -224,7 +224,7 @@ void cave(Canvas& canvas, int block, std::uint32_t seed, bool glowing_ores) {
     lights.push_back({(c + 0.5f) * b, (r + 0.3f) * b, b * 4.5f, rgb(0xffc070)});
   }
   auto light_at = [&](float x, float y) {
-    float l = 0.62f;  // a cave you can see into, as the pictures must show the ores
+    float l = ambient;  // a cave you can see into, as the pictures must show the ores
     for (auto& li : lights) {
       float d = std::hypot(x - li.x, y - li.y) / li.radius;
       if (d < 1) l += 0.9f * (1 - d) * (1 - d);

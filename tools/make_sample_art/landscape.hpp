@@ -36,7 +36,8 @@ struct TerrainStyle {
 std::vector<int> terrain(Canvas& canvas, const TerrainStyle& style);
 
 // A wall of stone with a cave carved into it, lit by glowing ores and torches.
-void cave(Canvas& canvas, int block, std::uint32_t seed, bool glowing_ores);
+// `ambient`: the light everywhere before torches and ores add theirs (0.62: dim but readable).
+void cave(Canvas& canvas, int block, std::uint32_t seed, bool glowing_ores, float ambient = 0.62f);
 
 // Darkens the edges.
 void vignette(Canvas& canvas, float strength);

@@ -218,9 +218,12 @@ void addon1_card(Canvas& canvas) {
   vignette(canvas, 0.4f);
 }
 
+// The Glow-Ores pictures: a well-lit cave seen from close by, so each glowing ore reads at a
+// glance on a phone.
+constexpr float kGlowAmbient = 0.9f;
+
 void addon2_card(Canvas& canvas) {
-  cave(canvas, 45, 3100, true);
-  canvas.fill_rect(0, 0, canvas.width(), canvas.height(), rgb(0x000000, 30));
+  cave(canvas, 68, 3100, true, kGlowAmbient);
   const int cx = canvas.width() / 2, cy = canvas.height() / 2;
   glow(canvas, float(cx), float(cy), 300, rgb(0x40ffe0), 0.35f);
   const Texture diamond = ore(OreKind::Diamond, true), emerald = ore(OreKind::Emerald, true),
@@ -241,8 +244,8 @@ void addon1_large(Canvas& canvas) {
 }
 
 void addon2_large(Canvas& canvas) {
-  cave(canvas, 64, 3300, true);
-  vignette(canvas, 0.3f);
+  cave(canvas, 96, 3300, true, kGlowAmbient);
+  vignette(canvas, 0.15f);
 }
 
 void addon3_large(Canvas& canvas) {
@@ -311,25 +314,21 @@ void addon1_shot2(Canvas& canvas) {
 }
 
 void addon2_shot1(Canvas& canvas) {
-  cave(canvas, 50, 3700, true);
-  vignette(canvas, 0.3f);
+  cave(canvas, 80, 3700, true, kGlowAmbient);
+  vignette(canvas, 0.15f);
 }
 
 void addon2_shot2(Canvas& canvas) {
-  // The same cave without and with the pack, split down the middle.
-  const int w = canvas.width(), h = canvas.height();
-  cave(canvas, 50, 3800, false);
-  Canvas lit(w, h);
-  cave(lit, 50, 3800, true);
-  canvas.blit_region(lit, w / 2, 0, w - w / 2, h, w / 2, 0, 1);
-  canvas.fill_rect(w / 2 - 3, 0, 6, h, rgb(0xffffff, 230));
-  canvas.fill_sdf(w / 2 - 40, h / 2 - 40, w / 2 + 40, h / 2 + 40,
-                  [&](float x, float y) { return circle_sdf(x, y, w / 2.0f, h / 2.0f, 30); },
-                  [](float, float) { return rgb(0xffffff); });
-  for (int side : {-1, 1})
-    for (int i = 0; i < 10; ++i)
-      canvas.fill_rect(w / 2 + side * (6 + i) - (side < 0 ? 2 : 0), h / 2 - 10 + i, 2, 20 - 2 * i, theme_teal);
-  vignette(canvas, 0.3f);
+  // The same cave without the pack and with it, two pictures side by side with a plain gap
+  // between them (nothing in it looks like a control).
+  const int w = canvas.width(), h = canvas.height(), gap = 12, half = (w - gap) / 2;
+  Canvas plain(w, h), lit(w, h);
+  cave(plain, 80, 3800, false, kGlowAmbient);
+  cave(lit, 80, 3800, true, kGlowAmbient);
+  canvas.fill_rect(0, 0, w, h, rgb(0x0f1e31));
+  canvas.blit_region(plain, (w - half) / 2, 0, half, h, 0, 0, 1);
+  canvas.blit_region(lit, (w - half) / 2, 0, half, h, w - half, 0, 1);
+  vignette(canvas, 0.15f);
 }
 
 void app_icon(Canvas& canvas) {
