@@ -9,7 +9,14 @@
 namespace platform::desktop::render {
 
 Offscreen::Offscreen(int width, int height, std::vector<std::string> image_dirs, Uint32 format) {
-    m_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
+    // Cleared by calloc, which takes fresh pages from the system as they are (zero) instead of
+    // writing zeros over them as SDL's own surfaces do: the first frame draws every pixel anyway.
+    const std::size_t pitch = static_cast<std::size_t>(width > 0 ? width : 0) * 4;
+    if (void* pixels = SDL_calloc(pitch * static_cast<std::size_t>(height > 0 ? height : 0) + 1, 1)) {
+        m_surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, static_cast<int>(pitch), format);
+        if (m_surface) m_surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);  // freed with the surface
+        else SDL_free(pixels);
+    }
     if (!m_surface) throw std::runtime_error(std::string("cannot make an offscreen surface: ") + SDL_GetError());
     m_sdl = SDL_CreateSoftwareRenderer(m_surface);
     if (!m_sdl) {

@@ -104,8 +104,10 @@ struct Scratch {
 
 std::vector<std::uint8_t> encode_png(const std::uint8_t* rgba, int width, int height, int pitch, int max_bands, Alpha alpha) {
     const int channels = alpha == Alpha::dropped ? 3 : 4;
-    // Bands on the cores this process may use; a band under 64 rows is not worth a thread.
-    const int cores = max_bands > 0 ? max_bands : usable_cores();
+    // Bands on the cores this process may use, four at most unless asked for more: a thread
+    // costs its start and the pages it touches, and more of them would shorten a screen's wait
+    // by a millisecond at most. A band under 64 rows is not worth a thread.
+    const int cores = max_bands > 0 ? max_bands : std::min(usable_cores(), 4);
     const int bands = std::clamp(height / 64, 1, std::min(cores, 16));
     const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) + 1;
     std::vector<Band> parts(static_cast<std::size_t>(bands));
@@ -238,21 +240,28 @@ bool unfilter(std::uint8_t filter, const std::uint8_t* in, const std::uint8_t* u
     return true;
 }
 
-// Inflates and unfilters into RGBA rows `pitch` bytes apart; RGB pixels get alpha 255.
+// Inflates and unfilters into RGBA rows `pitch` bytes apart; RGB pixels get alpha 255. With
+// `in_place` (RGBA, `pitch` width * 4), `dst` has room for the filtered rows, (width * 4 + 1) *
+// height bytes: they are inflated there and each unfiltered where it lies, moved back over the
+// filter bytes before it, so that no second picture's worth of memory is touched.
 bool decode_stream(const std::vector<std::uint8_t>& stream, int width, int height, int channels, std::uint8_t* dst,
-                   int pitch) {
+                   int pitch, bool in_place = false) {
     const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
     const std::size_t size = (row + 1) * static_cast<std::size_t>(height);
-    std::unique_ptr<std::uint8_t[]> raw(new std::uint8_t[size]);  // filled in full, or failed
+    std::unique_ptr<std::uint8_t[]> own;
+    if (!in_place) own.reset(new std::uint8_t[size]);  // filled in full, or failed
+    std::uint8_t* raw = in_place ? dst : own.get();
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) return false;
-    const auto rc = libdeflate_zlib_decompress(d, stream.data(), stream.size(), raw.get(), size, nullptr);
+    const auto rc = libdeflate_zlib_decompress(d, stream.data(), stream.size(), raw, size, nullptr);
     libdeflate_free_decompressor(d);
     if (rc != LIBDEFLATE_SUCCESS) return false;
     const std::vector<std::uint8_t> zero_row(row, 0);
     const std::uint8_t* up = zero_row.data();
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* in = raw.get() + static_cast<std::size_t>(y) * (row + 1);
+        // In place, a row's output ends before the next row's input begins, and each byte is
+        // written below the input bytes still to be read.
+        std::uint8_t* in = raw + static_cast<std::size_t>(y) * (row + 1);
         std::uint8_t* out = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
         if (channels == 4) {
             if (!unfilter<4>(in[0], in + 1, up, out, row)) return false;
@@ -354,6 +363,13 @@ SDL_Surface* load_picture(const std::string& path) {
     return picture_from_bytes(file, path);
 }
 
+SDL_Surface* owning_surface(void* pixels, int width, int height) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    // Not marked as another's memory: freeing the surface gives the pixels back (SDL_free).
+    if (s) s->flags &= ~static_cast<Uint32>(SDL_PREALLOC);
+    return s;
+}
+
 SDL_Surface* picture_from_bytes(const std::vector<std::uint8_t>& file, const std::string& name) {
     // A picture is outside input: a header may claim far more than the file holds, and any
     // reader would allocate what it claims.
@@ -366,10 +382,15 @@ SDL_Surface* picture_from_bytes(const std::vector<std::uint8_t>& file, const std
     }
     const int w = static_cast<int>(head.width), h = static_cast<int>(head.height);
     if (const auto stream = is_png ? rgba_png_stream(file, head) : std::vector<std::uint8_t>{}; !stream.empty()) {
-        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32)) {
-            if (decode_stream(stream, w, h, head.colour_type == 2 ? 3 : 4, static_cast<std::uint8_t*>(s->pixels), s->pitch))
-                return s;
-            SDL_FreeSurface(s);
+        // Pixels every byte of which the decoding writes: not cleared first, as a surface of
+        // SDL's own would be. An RGBA picture is inflated into them as well.
+        const bool rgba = head.colour_type != 2;
+        const std::size_t pitch = static_cast<std::size_t>(w) * 4;
+        const std::size_t room = rgba ? (pitch + 1) * static_cast<std::size_t>(h) : pitch * static_cast<std::size_t>(h);
+        if (auto* pixels = static_cast<std::uint8_t*>(SDL_malloc(room))) {
+            if (decode_stream(stream, w, h, rgba ? 4 : 3, pixels, static_cast<int>(pitch), rgba))
+                if (SDL_Surface* s = owning_surface(pixels, w, h)) return s;
+            SDL_free(pixels);
         }
     }
     SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));

@@ -18,7 +18,8 @@ namespace platform::desktop::render {
 enum class Alpha { kept, dropped };
 
 // Rows of `width` RGBA pixels, `pitch` bytes apart, in at most `max_bands` bands (0: one per
-// core this process may use). One band when pictures are already encoded side by side.
+// core this process may use, four at most). One band when pictures are already encoded side by
+// side.
 std::vector<std::uint8_t> encode_png(const std::uint8_t* rgba, int width, int height, int pitch, int max_bands = 0,
                                      Alpha alpha = Alpha::kept);
 
@@ -34,6 +35,10 @@ SDL_Surface* load_picture(const std::string& path);
 void preload_pictures(const std::vector<std::string>& dirs, int threads);
 // The same for a picture's bytes; `name` says which in the error.
 SDL_Surface* picture_from_bytes(const std::vector<std::uint8_t>& file, const std::string& name);
+
+// An RGBA surface over `pixels` (width * 4 bytes a row, from SDL_malloc or SDL_calloc) that
+// owns them: SDL_FreeSurface frees them. Null, `pixels` still the caller's, when it cannot.
+SDL_Surface* owning_surface(void* pixels, int width, int height);
 
 // The fast path alone, into RGBA (alpha 255 for an RGB picture): false, `out` untouched, for
 // anything but a valid 8-bit RGB or RGBA, non-interlaced PNG.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace platform::desktop::render {
@@ -189,7 +190,13 @@ public:
     void reset(const std::uint8_t* data, std::size_t size) {
         m_data = data;
         m_size = size;
-        std::fill(m_head.begin(), m_head.end(), 0u);
+        if (!m_head) {
+            // On the heap, not in each thread's static storage, which every thread would
+            // clear at its start; the chain needs no clearing, the heads say where it begins.
+            m_head.reset(new std::uint32_t[1u << hash_bits]);
+            m_prev.reset(new std::uint32_t[max_distance]);
+        }
+        std::fill(m_head.get(), m_head.get() + (1u << hash_bits), 0u);
     }
     // Files place `p` (once) under its hash.
     void add(std::size_t p) {
@@ -219,7 +226,7 @@ public:
     }
 
 private:
-    static constexpr unsigned hash_bits = 15;
+    static constexpr unsigned hash_bits = 14;
     // Places tried for each copy, and a copy long enough to stop looking: a screen's repeats
     // are found in the first few, and more buys little.
     static constexpr unsigned max_tries = 12;
@@ -231,8 +238,8 @@ private:
     }
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
-    std::array<std::uint32_t, 1u << hash_bits> m_head{};  // place + 1 of each hash's latest, 0: none
-    std::array<std::uint32_t, max_distance> m_prev{};     // place + 1 of the one before it
+    std::unique_ptr<std::uint32_t[]> m_head;  // place + 1 of each hash's latest, 0: none
+    std::unique_ptr<std::uint32_t[]> m_prev;  // place + 1 of the one before it
 };
 
 // What a symbol costs, in bits with its extra bits, by the codes of the piece's block before
@@ -478,7 +485,7 @@ std::size_t row_deflate_bound(std::size_t size) {
 
 std::size_t row_deflate(const std::uint8_t* data, std::size_t size, std::size_t row, bool last, std::uint8_t* out) {
     BitWriter bits(out);
-    thread_local Places places;  // 256 KiB: kept for the thread's next piece
+    thread_local Places places;  // its tables kept for the thread's next piece
     places.reset(data, size);
     Prices prices;
     prices.reset();
