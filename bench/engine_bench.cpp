@@ -119,7 +119,7 @@ BENCHMARK(BM_FrameWaitingSequences)
     ->ArgNames({"kind", "n"})
     ->ArgsProduct({{Seconds, Until, NextFrame, Completion}, {1000, 10000, 100000}})
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(3);
+    ->Repetitions(5);
 
 // The floors under the two waits tested every frame: N calls of a std::function (a condition
 // that does not hold yet), and N resumes of a bare coroutine (a next frame).
@@ -132,7 +132,7 @@ void BM_FloorFunctionCalls(benchmark::State& state) {
         benchmark::DoNotOptimize(any);
     }
 }
-BENCHMARK(BM_FloorFunctionCalls)->ArgName("n")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_FloorFunctionCalls)->ArgName("n")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 struct BareCoroutine {
     struct promise_type {
@@ -155,7 +155,7 @@ void BM_FloorCoroutineResumes(benchmark::State& state) {
         for (auto h : all) h.resume();
     for (auto h : all) h.destroy();
 }
-BENCHMARK(BM_FloorCoroutineResumes)->ArgName("n")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_FloorCoroutineResumes)->ArgName("n")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // Stopping one owner's sequence while 10^5 others, of 10^5 owners, keep running.
 void BM_StopOneOwnerAmong100k(benchmark::State& state) {
@@ -176,8 +176,14 @@ BENCHMARK(BM_StopOneOwnerAmong100k)->Unit(benchmark::kMicrosecond)->Repetitions(
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Repetitions in random order across benchmarks: a figure and its floor see the same
+    // machine, not one its quiet minute and the other its busy one. A flag given wins.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
     bench::Capture capture;
-    if (!bench::run_benchmarks(argc, argv, capture)) return 2;
+    if (!bench::run_benchmarks(count, args.data(), capture)) return 2;
 
     bool ok = true;
     // Targets in microseconds; 0: reported only.
@@ -204,7 +210,9 @@ int main(int argc, char** argv) {
                 flat && std::string(n) == "100000" ? 10 : 0);
         }
     row("BM_StopOneOwnerAmong100k", "stop one owner's sequences among 10^5", 10);
-    // The waits tested every frame against their floors, at every size.
+    // The waits tested every frame against their floors, at every size, by the CPU time each
+    // took (their repetitions interleaved at random with the floors'), so that load from other
+    // processes weighs on both alike.
     for (const char* n : {"1000", "10000", "100000"}) {
         const auto* until = capture.find(std::string("BM_FrameWaitingSequences/kind:") + std::to_string(Until) + "/n:" + n);
         const auto* next = capture.find(std::string("BM_FrameWaitingSequences/kind:") + std::to_string(NextFrame) + "/n:" + n);
@@ -212,10 +220,10 @@ int main(int argc, char** argv) {
         const auto* resumes = capture.find(std::string("BM_FloorCoroutineResumes/n:") + n);
         if (until && calls)
             ok &= bench::ratio_row(std::string("frame with ") + n + " until waits (floor: as many std::function calls)",
-                                   until->seconds, calls->seconds, "%.1f", "us", 3, 1e6);
+                                   until->cpu_seconds, calls->cpu_seconds, "%.1f", "us CPU", 3, 1e6);
         if (next && resumes)
             ok &= bench::ratio_row(std::string("frame with ") + n + " next_frame waits (floor: as many coroutine resumes)",
-                                   next->seconds, resumes->seconds, "%.1f", "us", 3, 1e6);
+                                   next->cpu_seconds, resumes->cpu_seconds, "%.1f", "us CPU", 3, 1e6);
     }
     return ok && !capture.errors() ? 0 : 1;
 }

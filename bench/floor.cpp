@@ -1,9 +1,13 @@
 // Bare reference programs, the floors the app's figures are measured against in the same run:
-//   floor png OUT_DIR PICTURE.rgba...   writes each picture as PNG the plainest way: one thread,
-//                                       the app's row filter ("sub"), libdeflate at level 1, as
-//                                       RGB or RGBA as the file says
+//   floor png LEVEL OUT_DIR PICTURE.rgba...   writes each picture as PNG the plainest way: one
+//                                       thread, the app's row filter ("sub"), libdeflate at
+//                                       LEVEL (1 fastest, 6 its default), as RGB or RGBA as the
+//                                       file says; each file read whole in one go
 //   floor window-frames SECONDS         a window presenting full frames at 60 Hz
-//   floor window-rest SECONDS           a window that presents once and waits for events
+//   floor window-rest SECONDS           a window that presents once and sleeps until an event
+//                                       or the end
+//   floor window-first                  a window that presents once and exits: its start to
+//                                       the first frame on screen
 // The windows are 540x960, SDL's software renderer with no GL framebuffer, as the app's window
 // is without a GPU. A .rgba file is width, height and bytes per pixel (3: RGB, 4: RGBA; 32-bit
 // little-endian each), then the rows.
@@ -14,8 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,12 +36,30 @@ void chunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t*
     put32(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
 }
 
+// The whole file in one read; empty when it cannot be read.
+std::vector<std::uint8_t> read_file(const char* path) {
+    std::vector<std::uint8_t> bytes;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return bytes;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+        }
+    }
+    std::fclose(f);
+    return bytes;
+}
+
 int write_pngs(int argc, char** argv) {
-    if (argc < 3) return 2;
-    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
-    for (int i = 3; i < argc; ++i) {
-        std::ifstream in(argv[i], std::ios::binary);
-        const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (argc < 4) return 2;
+    const int level = std::atoi(argv[2]);
+    if (level < 0 || level > 12) return 2;
+    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+    const char* out_dir = argv[3];
+    for (int i = 4; i < argc; ++i) {
+        const std::vector<std::uint8_t> file = read_file(argv[i]);
         if (file.size() < 12) return 1;
         std::uint32_t w = 0, h = 0, bpp = 0;
         std::memcpy(&w, file.data(), 4);
@@ -69,15 +89,17 @@ int write_pngs(int argc, char** argv) {
         chunk(png, "IHDR", header.data(), header.size());
         chunk(png, "IDAT", z.get(), n);
         chunk(png, "IEND", nullptr, 0);
-        const std::string out = std::string(argv[2]) + "/" + std::to_string(i - 3) + ".png";
-        std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                   static_cast<std::streamsize>(png.size()));
+        const std::string out = std::string(out_dir) + "/" + std::to_string(i - 4) + ".png";
+        std::FILE* f = std::fopen(out.c_str(), "wb");
+        if (!f || std::fwrite(png.data(), 1, png.size(), f) != png.size() || std::fclose(f) != 0) return 1;
     }
     libdeflate_free_compressor(c);
     return 0;
 }
 
-int window(bool frames, double seconds) {
+enum class Window { frames, rest, first };
+
+int window(Window kind, double seconds) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -93,10 +115,12 @@ int window(bool frames, double seconds) {
     const Uint64 start = SDL_GetTicks64(), end = start + static_cast<Uint64>(seconds * 1000);
     SDL_RenderClear(r);
     SDL_RenderPresent(r);
-    for (Uint64 frame = 1; SDL_GetTicks64() < end; ++frame) {
+    for (Uint64 frame = 1; kind != Window::first && SDL_GetTicks64() < end; ++frame) {
         SDL_Event e;
-        if (!frames) {
-            if (SDL_WaitEventTimeout(&e, 100) && e.type == SDL_QUIT) break;
+        if (kind == Window::rest) {
+            // Asleep until an event or the end, as a window with nothing to do.
+            const Uint64 now = SDL_GetTicks64();
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(end > now ? end - now : 0)) && e.type == SDL_QUIT) break;
             continue;
         }
         while (SDL_PollEvent(&e)) {
@@ -119,8 +143,11 @@ int window(bool frames, double seconds) {
 int main(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "png") return write_pngs(argc, argv);
+    if (what == "window-first") return window(Window::first, 0);
     if ((what == "window-frames" || what == "window-rest") && argc > 2)
-        return window(what == "window-frames", std::atof(argv[2]));
-    std::fprintf(stderr, "usage: floor png OUT_DIR PICTURE.rgba... | window-frames SECONDS | window-rest SECONDS\n");
+        return window(what == "window-frames" ? Window::frames : Window::rest, std::atof(argv[2]));
+    std::fprintf(stderr,
+                 "usage: floor png LEVEL OUT_DIR PICTURE.rgba... | window-frames SECONDS | window-rest SECONDS | "
+                 "window-first\n");
     return 2;
 }

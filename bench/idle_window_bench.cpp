@@ -1,5 +1,6 @@
-// CPU use of the real window sitting on the main menu, and on a skin page once its 3-D figure
-// rests: the process's own CPU time (getrusage) over 10 s (target: under 0.5 %); and the frames
+// CPU use of the real window sitting on the main menu, under an interstitial, and on a skin page
+// once its 3-D figure rests: the process's own CPU time over 10 s (target: under 0.5 %; under
+// the interstitial at most 3 times the menu's) and the frames it woke for (none); and the frames
 // drawn per second while the figure turns (target: 50 or more, it turns in 60 steps a second).
 // Runs under a private Xvfb display when there is no DISPLAY.
 #include <SDL.h>
@@ -7,12 +8,15 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -30,11 +34,17 @@ extern char** environ;
 
 namespace {
 
+// The process's CPU time: the sum of its threads' time on a CPU, in nanoseconds (schedstat). A
+// window at rest starts and ends no threads, so none is missed over a measured stretch.
 double cpu_seconds() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    double sum = 0;
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream f(t.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (f >> ns) sum += static_cast<double>(ns) / 1e9;
+    }
+    return sum;
 }
 
 // The start-up (permissions, consent, ad start, then 14 to 15 s) shows the menu at about 26 s.
@@ -105,6 +115,27 @@ struct CpuUse {
     }
 };
 
+// The frames the runtime has stepped, read on the main thread (the asking wakes it for one).
+std::uint64_t frames_stepped(automation::Host& host) {
+    std::promise<std::uint64_t> count;
+    auto got = count.get_future();
+    host.runtime().post([&] { count.set_value(host.runtime().frame_count()); });
+    return got.get();
+}
+
+// CPU use over `seconds`, and the frames the window woke for meanwhile (beyond the one that
+// reads the count at the end).
+struct RestUse {
+    CpuUse cpu;
+    double wakes_per_second = 0;
+    void measure(automation::Host& host, double seconds) {
+        const std::uint64_t f0 = frames_stepped(host);
+        cpu.measure(seconds);
+        const std::uint64_t f1 = frames_stepped(host);
+        wakes_per_second = static_cast<double>(f1 - f0 - 1) / cpu.wall;
+    }
+};
+
 bool shown(automation::Host& host, const char* panel) {
     engine::Node* n = host.runtime().scene() ? host.runtime().scene()->find_by_name(panel) : nullptr;
     return n && n->active_in_hierarchy();
@@ -112,18 +143,53 @@ bool shown(automation::Host& host, const char* panel) {
 
 void IdleMainMenu(benchmark::State& state) {
     for (auto _ : state) {
-        CpuUse cpu;
-        if (!run_window_on_menu(state, [&](automation::Host&) { cpu.measure(idle_seconds); },
+        RestUse rest;
+        if (!run_window_on_menu(state, [&](automation::Host& host) { rest.measure(host, idle_seconds); },
                                 [&](automation::Host& host) {
                                     if (!shown(host, "s2")) state.SkipWithError("the window was not on the main menu");
                                 }))
             break;
-        state.SetIterationTime(cpu.wall);
-        state.counters["cpu_percent"] = 100.0 * cpu.used / cpu.wall;
-        state.counters["cpu_ms"] = 1000.0 * cpu.used;
+        state.SetIterationTime(rest.cpu.wall);
+        state.counters["cpu_percent"] = 100.0 * rest.cpu.used / rest.cpu.wall;
+        state.counters["cpu_ms"] = 1000.0 * rest.cpu.used;
+        state.counters["wakes_per_s"] = rest.wakes_per_second;
     }
 }
-BENCHMARK(IdleMainMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(IdleMainMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)->Repetitions(3);
+
+// An interstitial over the main menu, shown by the ad network as the app's own show would,
+// once up: the CPU use while it covers the app and nothing on it changes.
+void InterstitialOverMenu(benchmark::State& state) {
+    for (auto _ : state) {
+        RestUse rest;
+        bool covered_all_along = true;
+        if (!run_window_on_menu(
+                state,
+                [&](automation::Host& host) {
+                    host.runtime().post([&host] { host.ad_network().cache(platform::kInterstitial); });
+                    std::this_thread::sleep_for(std::chrono::seconds(2));  // its load takes about a second
+                    std::promise<bool> up;
+                    auto is_up = up.get_future();
+                    host.runtime().post([&] { up.set_value(host.ad_network().show(platform::kInterstitial, platform::kDefaultPlacement)); });
+                    if (!is_up.get()) return;
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    rest.measure(host, idle_seconds);
+                    std::promise<bool> still;
+                    auto is_still = still.get_future();
+                    host.runtime().post([&] { still.set_value(host.app_covered()); });
+                    covered_all_along = is_still.get();
+                },
+                [&](automation::Host& host) {
+                    if (!host.app_covered() || !covered_all_along)
+                        state.SkipWithError("no interstitial covered the app while measured");
+                }))
+            break;
+        state.SetIterationTime(rest.cpu.wall);
+        state.counters["cpu_percent"] = 100.0 * rest.cpu.used / rest.cpu.wall;
+        state.counters["wakes_per_s"] = rest.wakes_per_second;
+    }
+}
+BENCHMARK(InterstitialOverMenu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)->Repetitions(3);
 
 // The first skin's page: frames drawn per second while its 3-D figure turns on its own, then the
 // CPU use once the figure rests.
@@ -211,10 +277,20 @@ int main(int argc, char** argv) {
     bench::Capture capture;
     if (!bench::run_benchmarks(argc, argv, capture)) return 2;
     bool met = true;
-    if (const auto* r = capture.find("IdleMainMenu")) {
-        const double cpu = r->counter("cpu_percent");
-        met &= bench::table_row("idle window CPU on the main menu", bench::format("%.3f", r->counters.at("cpu_percent")) + " %",
+    const auto* menu = capture.find("IdleMainMenu");
+    if (menu) {
+        const double cpu = menu->counter("cpu_percent");
+        met &= bench::table_row("idle window CPU on the main menu", bench::format("%.4f", menu->counters.at("cpu_percent")) + " %",
                                 "< 0.5 %", cpu < 0.5);
+        // At rest nothing is due: any wake is one too many.
+        met &= bench::table_row("idle window wakes per second on the main menu at rest",
+                                bench::format("%.2f", menu->counters.at("wakes_per_s")), "0", menu->counter("wakes_per_s") == 0);
+    }
+    if (const auto* ad = capture.find("InterstitialOverMenu"); ad && menu) {
+        met &= bench::ratio_row("window CPU while an interstitial covers the app (floor: the menu at rest)",
+                                ad->counters.at("cpu_percent"), menu->counters.at("cpu_percent"), "%.4f", "%", 3);
+        met &= bench::table_row("window wakes per second while an interstitial covers the app",
+                                bench::format("%.2f", ad->counters.at("wakes_per_s")), "0", ad->counter("wakes_per_s") == 0);
     }
     if (const auto* r = capture.find("SkinPage")) {
         const double fps = r->counter("turning_fps"), cpu = r->counter("cpu_percent");

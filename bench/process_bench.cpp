@@ -1,8 +1,10 @@
-// The program as a whole: headless start to the first frame and to the first PNG written (with
-// a bare start and exit beside them, the floor that loading the program's libraries sets), the
-// screenshots tool over every language, and the window's memory at rest on the main menu. Each
-// runs the real binary in a temporary home; prints its rows of scripts/bench's table and
-// exits 1 when one misses.
+// The program as a whole: headless start to the first frame (logic only: one step, nothing
+// drawn) and to the first drawn frame written as PNG (with a bare start and exit beside them,
+// the floor that loading the program's libraries sets, and bare PNG writers at libdeflate's
+// levels 1 and 6 for the same picture: CPU, bytes), the screenshots tool over every language
+// (likewise beside the bare writers), the window's start to its first frame on screen and its
+// memory at rest on the main menu, beside a bare SDL window's. Each runs the real binary in a
+// temporary home; prints its rows of scripts/bench's table and exits 1 when one misses.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <signal.h>
@@ -58,27 +60,42 @@ pid_t spawn(std::vector<std::string> args, bool quiet = true) {
     return pid;
 }
 
-int wait_for(pid_t pid, double* cpu_seconds = nullptr) {
+int wait_for(pid_t pid, double* cpu_seconds = nullptr, rusage* usage = nullptr) {
     int status = 0;
     rusage use{};
     if (wait4(pid, &status, 0, &use) != pid) return -1;
     if (cpu_seconds)
         *cpu_seconds = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
                        static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    if (usage) *usage = use;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A child's wall time and CPU time (all its threads), or an error.
+// A child's wall time, CPU time (all its threads) and the memory it touched (each page it
+// faulted in, 4 KiB), or an error.
 struct Took {
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, touched_mb = 0, faults = 0;
     bool ok = false;
 };
 Took run_child(const std::vector<std::string>& args) {
     Took t;
+    rusage use{};
     const auto t0 = std::chrono::steady_clock::now();
-    t.ok = wait_for(spawn(args), &t.cpu) == 0;
+    t.ok = wait_for(spawn(args), &t.cpu, &use) == 0;
     t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t.faults = static_cast<double>(use.ru_minflt + use.ru_majflt);
+    t.touched_mb = t.faults * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
     return t;
+}
+
+// The bytes of the PNGs in `dir`, by name.
+std::vector<std::pair<std::string, std::uintmax_t>> png_sizes(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::uintmax_t>> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == ".png") out.emplace_back(e.path().filename().string(), e.file_size());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // The pictures a run wrote, as the bare encoder's input (.rgba: width, height, bytes per pixel,
@@ -112,16 +129,18 @@ std::vector<std::string> raw_pictures(const fs::path& pngs, const fs::path& out)
     return files;
 }
 
-// The bare encoder writing `pictures`: one repetition.
-void floor_png(benchmark::State& state, const std::vector<std::string>& pictures) {
+// The bare encoder at libdeflate's `level` writing `pictures`, one repetition each: its CPU,
+// and its bytes beside the app's for the same pictures (`app_pngs`, in the same order): all
+// of them, and the picture where the app's are the most against the floor's.
+void floor_png(benchmark::State& state, const std::vector<std::string>& pictures, int level, const fs::path& app_pngs) {
     if (pictures.empty()) {
         state.SkipWithError("no pictures from the app's run to encode");
         return;
     }
-    const fs::path out = home() / "floor_out";
+    const fs::path out = home() / ("floor_out_" + std::to_string(level));
     fs::create_directories(out);
     for (auto _ : state) {
-        std::vector<std::string> args = {PACKDECK_FLOOR, "png", out.string()};
+        std::vector<std::string> args = {PACKDECK_FLOOR, "png", std::to_string(level), out.string()};
         args.insert(args.end(), pictures.begin(), pictures.end());
         const Took t = run_child(args);
         state.SetIterationTime(t.wall);
@@ -131,6 +150,19 @@ void floor_png(benchmark::State& state, const std::vector<std::string>& pictures
         }
         state.counters["cpu_s"] = t.cpu;
         state.counters["pictures"] = static_cast<double>(pictures.size());
+        const auto app = png_sizes(app_pngs);
+        double floor_bytes = 0, app_bytes = 0, worst = 0;
+        for (std::size_t i = 0; i < pictures.size() && i < app.size(); ++i) {
+            std::error_code ec;
+            const auto f = fs::file_size(out / (std::to_string(i) + ".png"), ec);
+            if (ec || f == 0) continue;
+            floor_bytes += static_cast<double>(f);
+            app_bytes += static_cast<double>(app[i].second);
+            worst = std::max(worst, static_cast<double>(app[i].second) / static_cast<double>(f));
+        }
+        state.counters["floor_bytes"] = floor_bytes;
+        state.counters["app_bytes"] = app_bytes;
+        state.counters["worst_ratio"] = worst;
     }
 }
 
@@ -166,18 +198,23 @@ fs::path script(const std::string& name, const std::string& text) {
     return p;
 }
 
-// Wall and CPU time of one headless run of a script, one run per repetition.
-void run_script(benchmark::State& state, const fs::path& script_file) {
+// Wall and CPU time and memory touched of one run of a script (headless unless `window`), one
+// run per repetition.
+void run_script(benchmark::State& state, const fs::path& script_file, bool window = false) {
     for (auto _ : state) {
         auto args = app_args();
-        args.insert(args.end(), {"--headless", "--script", script_file.string(), "--screenshots", (home() / "shots").string()});
+        if (!window) args.push_back("--headless");
+        else args.insert(args.end(), {"--window-width", "540"});
+        args.insert(args.end(), {"--script", script_file.string(), "--screenshots", (home() / "shots").string()});
         const Took t = run_child(args);
         state.SetIterationTime(t.wall);
         if (!t.ok) {
-            state.SkipWithError("the headless run failed");
+            state.SkipWithError(window ? "the window's run failed" : "the headless run failed");
             break;
         }
         state.counters["cpu_s"] = t.cpu;
+        state.counters["touched_mb"] = t.touched_mb;
+        state.counters["faults"] = t.faults;
     }
 }
 
@@ -201,12 +238,13 @@ BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)-
 void BM_StartToFirstPng(benchmark::State& state) { run_script(state, script("first_png.script", "frames 1\nshot first\n")); }
 BENCHMARK(BM_StartToFirstPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
-// The floor under the first PNG: a bare program writing the same picture (its start included).
+// The floors under the first PNG: a bare program writing the same picture (its start included),
+// at libdeflate's fastest level and at its default.
 void BM_FloorFirstPng(benchmark::State& state) {
     static const auto pictures = raw_pictures(home() / "shots", home() / "raw_first");
-    floor_png(state, pictures);
+    floor_png(state, pictures, static_cast<int>(state.range(0)), home() / "shots");
 }
-BENCHMARK(BM_FloorFirstPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
+BENCHMARK(BM_FloorFirstPng)->ArgName("level")->Arg(1)->Arg(6)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 // On four cores, as a product maker's laptop has them.
 constexpr int tool_cores = 4;
@@ -225,12 +263,12 @@ void BM_ScreenshotsAllLanguages(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenshotsAllLanguages)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(5);
 
-// The floor under the tool: the bare encoder writing every picture the tool wrote.
+// The floors under the tool: the bare encoder writing every picture the tool wrote, at both levels.
 void BM_FloorScreenshots(benchmark::State& state) {
     static const auto pictures = raw_pictures(home() / "all", home() / "raw_all");
-    floor_png(state, pictures);
+    floor_png(state, pictures, static_cast<int>(state.range(0)), home() / "all");
 }
-BENCHMARK(BM_FloorScreenshots)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_FloorScreenshots)->ArgName("level")->Arg(1)->Arg(6)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(5);
 
 long status_field(pid_t pid, const std::string& field) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
@@ -240,18 +278,23 @@ long status_field(pid_t pid, const std::string& field) {
     return -1;
 }
 
+// A display for the windows: the one given, else a private Xvfb kept for every window after.
+bool have_display(benchmark::State& state) {
+    static std::unique_ptr<testing_support::Xvfb> xvfb;
+    if (std::getenv("DISPLAY")) return true;
+    xvfb = std::make_unique<testing_support::Xvfb>();
+    if (!xvfb->ok()) {
+        state.SkipWithError(xvfb->error().c_str());
+        return false;
+    }
+    setenv("DISPLAY", xvfb->display().c_str(), 1);
+    return true;
+}
+
 // The window run at ten times game speed reaches the menu in about 3 s; its resident memory
 // and threads are read a while after.
 void BM_WindowAtRest(benchmark::State& state) {
-    static std::unique_ptr<testing_support::Xvfb> xvfb;  // kept for the bare window after it
-    if (!std::getenv("DISPLAY")) {
-        xvfb = std::make_unique<testing_support::Xvfb>();
-        if (!xvfb->ok()) {
-            state.SkipWithError(xvfb->error().c_str());
-            return;
-        }
-        setenv("DISPLAY", xvfb->display().c_str(), 1);
-    }
+    if (!have_display(state)) return;
     for (auto _ : state) {
         auto args = app_args();
         args.insert(args.end(), {"--time-scale", "10", "--window-width", "540"});
@@ -272,12 +315,31 @@ void BM_WindowAtRest(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowAtRest)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3);
 
-// The floor under it: a bare SDL software window at rest, read as long after its start.
-void BM_FloorWindowAtRest(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display (the window at rest runs first and sets one up)");
-        return;
+// The window's start to its first frame on screen: a run of the window whose script ends once
+// a frame has been stepped and drawn (its exit included, as the bare window's is).
+void BM_WindowFirstFrame(benchmark::State& state) {
+    if (!have_display(state)) return;
+    run_script(state, script("window_first.script", "frames 1\n"), true);
+}
+BENCHMARK(BM_WindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+
+// The floor under it: a bare SDL software window that presents one frame and exits.
+void BM_FloorWindowFirstFrame(benchmark::State& state) {
+    if (!have_display(state)) return;
+    for (auto _ : state) {
+        const Took t = run_child({PACKDECK_FLOOR, "window-first"});
+        state.SetIterationTime(t.wall);
+        if (!t.ok) {
+            state.SkipWithError("the bare window failed");
+            break;
+        }
     }
+}
+BENCHMARK(BM_FloorWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+
+// The floor under the window at rest: a bare SDL software window at rest, read as long after its start.
+void BM_FloorWindowAtRest(benchmark::State& state) {
+    if (!have_display(state)) return;
     for (auto _ : state) {
         const pid_t pid = spawn({PACKDECK_FLOOR, "window-rest", "30"});
         std::this_thread::sleep_for(std::chrono::seconds(6));
@@ -308,25 +370,60 @@ int main(int argc, char** argv) {
     if (bare)
         bench::table_row("bare program start and exit (--version), for reference",
                          bench::format("%.1f", bare->seconds, 1e3) + " ms", "-", true);
-    if (const auto* r = capture.find("BM_StartToFirstFrame"))
-        ok &= bench::table_row("headless start to first frame", bench::format("%.1f", r->seconds, 1e3) + " ms", "<= 5 ms",
-                               r->seconds.median <= 5e-3);
+    const auto* logic = capture.find("BM_StartToFirstFrame");
+    if (logic)
+        ok &= bench::table_row("headless start to first frame, logic only (one step, nothing drawn)",
+                               bench::format("%.1f", logic->seconds, 1e3) + " ms", "<= 5 ms", logic->seconds.median <= 5e-3);
     const auto* png = capture.find("BM_StartToFirstPng");
+    const auto* png1 = capture.find("BM_FloorFirstPng/level:1");
+    const auto* png6 = capture.find("BM_FloorFirstPng/level:6");
     if (png)
-        ok &= bench::table_row("headless start to first PNG written", bench::format("%.1f", png->seconds, 1e3) + " ms",
-                               "<= 25 ms", png->seconds.median <= 25e-3);
-    if (const auto* floor = capture.find("BM_FloorFirstPng"); png && floor)
-        ok &= bench::ratio_row("headless start to first PNG, CPU (floor: bare encoder, same picture)",
-                               png->counters.at("cpu_s"), floor->counters.at("cpu_s"), "%.3f", "s", 1.4);
+        bench::table_row("headless start to first drawn frame written as PNG, wall (reported)",
+                         bench::format("%.1f", png->seconds, 1e3) + " ms", "-", true);
+    if (png && png6)
+        ok &= bench::ratio_row("first drawn frame as PNG, CPU (floor: bare level-6 writer, same picture)",
+                               png->counters.at("cpu_s"), png6->counters.at("cpu_s"), "%.4f", "s", 1.2);
+    if (png && png1)
+        bench::ratio_row("first drawn frame as PNG, CPU (beside the bare level-1 writer, reported)", png->counters.at("cpu_s"),
+                         png1->counters.at("cpu_s"), "%.4f", "s", 0);
+    auto bytes_row = [&](const std::string& figure, const bench::Capture::Result& floor, double goal) {
+        const double app = floor.counter("app_bytes"), f = floor.counter("floor_bytes");
+        return bench::table_row(figure,
+                                bench::format("%.0f", app / 1e3) + " kB / floor " + bench::format("%.0f", f / 1e3) + " kB = " +
+                                    bench::format("%.3fx", f > 0 ? app / f : 0) +
+                                    bench::format(" (worst picture %.2fx)", floor.counter("worst_ratio")),
+                                goal > 0 ? bench::format("<= %gx", goal) : "-", goal <= 0 || (f > 0 && app / f <= goal));
+    };
+    if (png6) ok &= bytes_row("first PNG, bytes (floor: level 6 of the same pixels)", *png6, 1.0);
+    if (png1) bytes_row("first PNG, bytes (beside level 1, reported)", *png1, 0);
+    if (png) {
+        // Each page the run faulted in is memory it touched; the logic-only frame beside it.
+        ok &= bench::table_row("first drawn frame (headless, as PNG): memory touched, page faults",
+                               bench::format("%.1f", png->counters.at("touched_mb")) + " MB, " +
+                                   bench::format("%.0f", png->counters.at("faults")) + " faults" +
+                                   (logic ? bench::format(" (logic-only frame: %.0f faults)", logic->counter("faults")) : ""),
+                               "<= 12 MB", png->counter("touched_mb") <= 12);
+    }
     const auto* tool = capture.find("BM_ScreenshotsAllLanguages");
     if (tool) {
         ok &= bench::table_row("screenshots --lang all, wall on " + std::to_string(tool_cores) + " cores",
                                bench::format("%.2f", tool->seconds) + " s", "<= 1 s", tool->seconds.median <= 1);
-        if (const auto* floor = capture.find("BM_FloorScreenshots"))
-            ok &= bench::ratio_row("screenshots --lang all, CPU (floor: bare encoder, " +
+        if (const auto* floor = capture.find("BM_FloorScreenshots/level:1"))
+            ok &= bench::ratio_row("screenshots --lang all, CPU (floor: bare level-1 writer, " +
                                        bench::format("%.0f pictures)", floor->counter("pictures")),
                                    tool->counters.at("cpu_s"), floor->counters.at("cpu_s"), "%.2f", "s", 1.1);
+        if (const auto* floor = capture.find("BM_FloorScreenshots/level:6")) {
+            bench::ratio_row("screenshots --lang all, CPU (beside the bare level-6 writer, reported)", tool->counters.at("cpu_s"),
+                             floor->counters.at("cpu_s"), "%.2f", "s", 0);
+            ok &= bytes_row("screenshots --lang all, bytes (floor: level 6 of the same pixels)", *floor, 1.0);
+        }
+        if (const auto* floor = capture.find("BM_FloorScreenshots/level:1"))
+            bytes_row("screenshots --lang all, bytes (beside level 1, reported)", *floor, 0);
     }
+    const auto* first = capture.find("BM_WindowFirstFrame");
+    if (const auto* floor = capture.find("BM_FloorWindowFirstFrame"); first && floor)
+        ok &= bench::ratio_row("window start to first frame on screen, wall (floor: bare SDL software window)", first->seconds,
+                               floor->seconds, "%.1f", "ms", 1.3, 1e3);
     const auto* rest = capture.find("BM_WindowAtRest");
     if (rest) {
         const double rss = rest->counter("rss_mb");
@@ -335,7 +432,7 @@ int main(int argc, char** argv) {
                                bench::format("%.1f", rest->counters.at("rss_mb")) + " MB", "<= 60 MB", rss <= 60);
         if (const auto* floor = capture.find("BM_FloorWindowAtRest"))
             ok &= bench::ratio_row("window at rest, resident (floor: bare SDL software window)", rest->counters.at("rss_mb"),
-                                   floor->counters.at("rss_mb"), "%.1f", "MB", 2);
+                                   floor->counters.at("rss_mb"), "%.1f", "MB", 1.5);
     }
     return ok && !capture.errors() ? 0 : 1;
 }

@@ -53,13 +53,14 @@ inline std::string format(const char* fmt, const Spread& s, double scale = 1) {
     return out;
 }
 
-// Console output as usual, and each run's real time per iteration (seconds) and counters kept
-// over its repetitions. The table reports medians: the best run would flatter every figure, the
+// Console output as usual, and each run's real and CPU time per iteration (seconds) and counters
+// kept over its repetitions. The table reports medians: the best run would flatter every figure, the
 // worst would show the rest of the machine.
 class Capture : public benchmark::ConsoleReporter {
 public:
     struct Result {
         Spread seconds;
+        Spread cpu_seconds;  // the benchmark thread's CPU time: what load on other cores leaves alone
         std::map<std::string, Spread> counters;
         double counter(const std::string& name) const { return counters.at(name).median; }
     };
@@ -72,9 +73,11 @@ public:
             const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
             Samples& s = m_samples[name];
             s.seconds.push_back(r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit));
+            s.cpu_seconds.push_back(r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit));
             for (const auto& [counter, c] : r.counters) s.counters[counter].push_back(c.value);
             Result& out = m_results[name];
             out.seconds = spread(s.seconds);
+            out.cpu_seconds = spread(s.cpu_seconds);
             for (const auto& [counter, values] : s.counters) out.counters[counter] = spread(values);
         }
     }
@@ -88,7 +91,7 @@ public:
 private:
     int m_errors = 0;
     struct Samples {
-        std::vector<double> seconds;
+        std::vector<double> seconds, cpu_seconds;
         std::map<std::string, std::vector<double>> counters;
     };
     std::map<std::string, Samples> m_samples;
@@ -96,13 +99,13 @@ private:
 };
 
 // A figure beside its floor, measured in the same run: "now / floor = ratio", met when the ratio
-// is at most `goal`.
+// is at most `goal` (0: reported only, beside another floor).
 inline bool ratio_row(const std::string& figure, const Spread& now, const Spread& floor, const char* fmt,
                       const char* unit, double goal, double scale = 1) {
     const double ratio = floor.median > 0 ? now.median / floor.median : 0;
     return table_row(figure, format(fmt, now, scale) + " " + unit + " / floor " + format(fmt, floor, scale) + " " + unit + " = " +
                                  format("%.2fx", ratio),
-                     format("<= %gx", goal), floor.median > 0 && ratio <= goal);
+                     goal > 0 ? format("<= %gx", goal) : "-", goal <= 0 || (floor.median > 0 && ratio <= goal));
 }
 
 // Runs the benchmarks the command line selects and returns what they measured; false when the
