@@ -1,9 +1,10 @@
 // Script lines about files: what the app wrote into its data folder or the gallery, and what
 // it handed to the content opener.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <vector>
 
 #include "host/host.hpp"
 #include "engine/echo.hpp"
@@ -39,11 +40,25 @@ fs::path resolve(Host& host, const std::string& place) {
     return fs::path(host.gallery().root()) / place.substr(8);
 }
 
-bool read_all(const fs::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
+// Where two files first differ, read a block at a time (a delivery may be hundreds of MiB):
+// -1 when they are the same, -2 when one cannot be read.
+long long first_difference(const fs::path& a, const fs::path& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb) return -2;
+    constexpr std::size_t kBlock = 16 * 1024;
+    std::vector<char> ba(kBlock), bb(kBlock);
+    for (long long at = 0;;) {
+        fa.read(ba.data(), kBlock);
+        fb.read(bb.data(), kBlock);
+        if (fa.bad() || fb.bad()) return -2;
+        const std::size_t na = static_cast<std::size_t>(fa.gcount()), nb = static_cast<std::size_t>(fb.gcount());
+        const std::size_t n = std::min(na, nb);
+        const auto diff = std::mismatch(ba.begin(), ba.begin() + static_cast<long>(n), bb.begin());
+        if (diff.first != ba.begin() + static_cast<long>(n)) return at + (diff.first - ba.begin());
+        if (na != nb) return at + static_cast<long long>(n);
+        if (na == 0) return -1;
+        at += static_cast<long long>(n);
+    }
 }
 
 std::string validate_file(const Words& a) {
@@ -59,13 +74,13 @@ std::string expect_file(Host& host, const Words& a) {
     if (!fs::is_regular_file(p, ec)) return "no file " + engine::echo(p.string(), kPathEcho);
     if (a.size() == 1) return "";
     const fs::path asset = fs::path(host.system().assets_location()) / a[2];
-    std::string got, want;
-    if (!read_all(asset, want)) return "cannot read the asset " + asset.string();
-    if (!read_all(p, got)) return "cannot read " + engine::echo(p.string(), kPathEcho);
-    if (got != want)
-        return engine::echo(p.string(), kPathEcho) + " (" + std::to_string(got.size()) + " bytes) differs from " + asset.string() + " (" +
-               std::to_string(want.size()) + " bytes)";
-    return "";
+    if (!fs::is_regular_file(asset, ec) || !std::ifstream(asset, std::ios::binary)) return "cannot read the asset " + asset.string();
+    const long long at = first_difference(p, asset);
+    if (at == -2) return "cannot read " + engine::echo(p.string(), kPathEcho);
+    if (at == -1) return "";
+    const auto got = fs::file_size(p, ec), want = fs::file_size(asset, ec);
+    return engine::echo(p.string(), kPathEcho) + " (" + std::to_string(got) + " bytes) differs from " + asset.string() + " (" +
+           std::to_string(want) + " bytes) from byte " + std::to_string(at);
 }
 
 std::string expect_opened(Host& host, const Words& a) {

@@ -1,6 +1,8 @@
 #include "product_tools/check_profile.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,10 +10,12 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "host/bundled_product.hpp"
 #include "product_tools/tools.hpp"
+#include "engine/echo.hpp"
 #include "engine/path.hpp"
 #include "engine/scene_loader.hpp"
 #include "install/skin_pack.hpp"
@@ -158,6 +162,10 @@ CheckReport check_product(const CheckInputs& in) {
             out.push_back(where + ": missing from the assets folder " + in.assets);
             continue;
         }
+        if (!fs::is_regular_file(path, ec)) {  // a FIFO, a folder, a link to a device
+            out.push_back(where + ": not a regular file");
+            continue;
+        }
         if (!readable_file(path)) {
             out.push_back(where + ": cannot be read");
             continue;
@@ -167,6 +175,27 @@ CheckReport check_product(const CheckInputs& in) {
                            report.warnings);
         else
             check_picture(path.string(), where, a.kind == Asset::Skin, out);
+    }
+
+    // Every other picture the product ships decodes too: one that does not would leave its
+    // screen drawn without it (a menu on white). Each is read only within the size bound.
+    {
+        std::set<std::string> named;
+        for (const auto& a : kAssets)
+            if (a.kind != Asset::Package) named.insert(field_text(doc, a.field));
+        std::vector<fs::path> pictures;
+        for (auto it = fs::recursive_directory_iterator(assets, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            std::string ending = it->path().extension().string();
+            for (auto& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (ending == ".png" && !named.count(it->path().lexically_relative(assets).string())) pictures.push_back(it->path());
+        }
+        std::sort(pictures.begin(), pictures.end());
+        for (const auto& path : pictures) {
+            const std::string where = "asset " + engine::echo(path.lexically_relative(assets).string(), 160);
+            if (!fs::is_regular_file(path, ec)) out.push_back(where + ": not a regular file");
+            else check_picture(path.string(), where, false, out);
+        }
     }
 
     // The skin pack of the profile's six skins.

@@ -174,8 +174,10 @@ void PackageChecker::check_manifest(const std::string& text, const std::string& 
             claim_uuid(h["uuid"].get<std::string>(), where + " header.uuid", where + ": header.uuid", out);
         if (!h.contains("version") || !is_three_integers(h["version"]))
             out.push_back(where + ": header.version: must be three integers, like [1, 0, 0]");
-        if ((!skin_pack || h.contains("min_engine_version")) &&
-            (!h.contains("min_engine_version") || !is_three_integers(h["min_engine_version"])))
+        // A skin pack's manifest is of format 1, whose header has no engine version.
+        if (skin_pack && h.contains("min_engine_version"))
+            out.push_back(where + ": header.min_engine_version: a skin pack's manifest (format 1) has none");
+        else if (!skin_pack && (!h.contains("min_engine_version") || !is_three_integers(h["min_engine_version"])))
             out.push_back(where + ": header.min_engine_version: must be three integers, like [1, 20, 0]");
     }
     if (!m.contains("modules") || !m["modules"].is_array() || m["modules"].empty()) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/echo.hpp"
 #include "engine/path.hpp"
 #include "platform/render/png_file.hpp"
 #include "profile/strings.hpp"
@@ -280,7 +281,11 @@ Sources read_sources(const std::string& dir, const SampleProduct& sample) {
     std::vector<fs::path> skin_pngs, wallpapers;
     for (const auto& f : files) {
         const std::string name = f.filename().string();
-        if (!fs::is_regular_file(f, ec)) {
+        const bool package = name.ends_with(".mcaddon") || name.ends_with(".mcpack");
+        if (!fs::is_regular_file(f, ec) && (package || name.ends_with(".png"))) {
+            // A FIFO or a link to a device under a package's name is named, not counted out.
+            throw InputError(engine::echo(name, 160) + ": not a regular file; give the file itself");
+        } else if (!fs::is_regular_file(f, ec)) {
             out.notes.push_back(name + ": left out (not a file)");
         } else if (name.ends_with(".mcaddon")) {
             addons1.push_back(open_pack_file(f, false));

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/echo.hpp"
+#include "engine/log.hpp"
 #include "engine/path.hpp"
 #include "engine/runtime.hpp"
 #include "platform/assets.hpp"
@@ -30,9 +32,13 @@ const std::string& skin_file(int n) {
 void SkinViewer::describe(engine::TypeBuilder<SkinViewer>& t) { t.field("skin", &SkinViewer::skin); }
 ENGINE_COMPONENT(SkinViewer);
 
-bool SkinViewer::slim_in(const std::string& skins_json, const std::string& texture) {
+bool SkinViewer::slim_in(const std::string& skins_json, const std::string& texture, std::string* problem) {
     const auto doc = nlohmann::json::parse(skins_json, nullptr, false);
-    if (!doc.is_object() || !doc.contains("skins") || !doc["skins"].is_array()) return false;
+    if (!doc.is_object() || !doc.contains("skins") || !doc["skins"].is_array()) {
+        if (problem) *problem = doc.is_discarded() ? "not valid JSON" : "not an object with a list of skins";
+        return false;
+    }
+    if (problem) problem->clear();
     auto text_of = [](const nlohmann::json& entry, const char* key) {
         const auto it = entry.find(key);
         return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -55,7 +61,11 @@ engine::Sequence SkinViewer::read_arm_width(std::string texture) {
     co_await engine::completion(*request);
     if (request->failed()) co_return;  // a product without a skin pack: classic arms
     const auto& body = request->body();
-    figure().set_slim(slim_in(std::string(body.begin(), body.end()), texture));
+    std::string problem;
+    figure().set_slim(slim_in(std::string(body.begin(), body.end()), texture, &problem));
+    // A damaged list is the product's fault, not the user's: said in the log, the figure still drawn.
+    if (!problem.empty())
+        engine::log_error("skins.json in the assets: " + problem + "; " + engine::echo(texture) + " is drawn with classic arms");
 }
 
 void SkinViewer::on_enable() {

@@ -18,8 +18,9 @@ public:
     void on_drag(float dx, float dy) override;
 
     // Whether skins.json (the game's skin-pack list) gives `texture` the slim arms; a list that
-    // does not parse, or does not name it, gives classic arms.
-    static bool slim_in(const std::string& skins_json, const std::string& texture);
+    // does not parse, or does not name it, gives classic arms. `problem` (when given) says why a
+    // list could not be read ("" when it could).
+    static bool slim_in(const std::string& skins_json, const std::string& texture, std::string* problem = nullptr);
 
 private:
     engine::SkinModel& figure();  // its node's, made when the design gave it none

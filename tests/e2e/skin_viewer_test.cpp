@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "host/host.hpp"
 #include "automation/script.hpp"
@@ -121,6 +122,29 @@ TEST_F(SkinViewerPage, TurnsOnceOnItsOwnThenRestsUntilDragged) {
     EXPECT_NEAR(model.yaw(), 30, 3);
     run("drag Canvas/s10/Figure 0 -50\nwait 1\n");
     EXPECT_NEAR(model.yaw(), 10, 3);  // touched: the turn on its own stops
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged skins.json among the product's assets is said in the log; the figure is still drawn,
+// with classic arms.
+TEST(SkinViewerList, ADamagedSkinsListIsLoggedAndTheFigureKeepsClassicArms) {
+    testing_support::TempHome home;
+    const fs::path assets = home.path() / "assets";
+    fs::copy(testing_support::sample_assets(), assets, fs::copy_options::recursive);
+    std::ofstream(assets / "skins.json", std::ios::trunc) << R"({"skins": [{"texture": )";
+    auto o = automation::headless_options(home.path(), "en", "consent=none,interstitial=nofill", "viewer");
+    o.assets = assets.string();
+    app::reset_app_state();
+    automation::Host host(o);
+    const auto r = automation::run_script_text(host, "wait 30\nexpect panel s2\ncall MainController.Back s11\nwait 0.5\n", "viewer");
+    ASSERT_EQ(r.exit_code, 0) << r.message;
+    EXPECT_TRUE(host.log().contains("skins.json in the assets: not valid JSON"));
+    engine::Node* n = host.runtime().scene()->find("Canvas/s11/Figure");
+    ASSERT_TRUE(n && n->skin_model());
+    EXPECT_FALSE(n->skin_model()->slim());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -246,6 +247,48 @@ TEST(CheckProfile, EachFaultIsReportedNamingItsFieldOrFile) {
              p.skin_pack_entry("manifest.json", m.dump());
          },
          "skin_pack.mcpack: manifest.json: format_version:", "must be the number 1 for a skin pack"},
+        // Every picture the product ships decodes, not only the profile's: each names its file.
+        {"a cut picture", [](Product& p) { fs::resize_file(p.assets / "background.png", 600); },
+         "asset background.png:", "must be a PNG picture that decodes"},
+        {"a bit flipped in a picture's data",
+         [](Product& p) {
+             std::string png = read(p.assets / "addon1_card.png");
+             png[png.size() / 2] ^= 0x10;
+             std::ofstream(p.assets / "addon1_card.png", std::ios::binary) << png;
+         },
+         "asset addon1_card.png:", "must be a PNG picture that decodes"},
+        {"a picture claiming 100000x100000",
+         [](Product& p) {
+             std::string png = read(p.assets / "icon_back.png");
+             for (int at : {16, 20}) png.replace(static_cast<std::size_t>(at), 4, std::string("\x00\x01\x86\xa0", 4));
+             std::ofstream(p.assets / "icon_back.png", std::ios::binary) << png;
+         },
+         "asset icon_back.png:", "100000x100000; a picture must be at most 4096 on a side"},
+        {"a picture that is a FIFO",
+         [](Product& p) {
+             fs::remove(p.assets / "skin1_preview.png");
+             ASSERT_EQ(mkfifo((p.assets / "skin1_preview.png").c_str(), 0600), 0);
+         },
+         "asset skin1_preview.png:", "not a regular file"},
+        {"a picture that is a link to /dev/zero",
+         [](Product& p) {
+             fs::remove(p.assets / "addon1_large.png");
+             fs::create_symlink("/dev/zero", p.assets / "addon1_large.png");
+         },
+         "asset addon1_large.png:", "not a regular file"},
+        {"an add-on's package that is a link to /dev/zero",
+         [](Product& p) {
+             fs::remove(p.asset("FileName2"));
+             fs::create_symlink("/dev/zero", p.asset("FileName2"));
+         },
+         "FileName2 (glow_ores.mcpack):", "not a regular file"},
+        {"skin pack manifest with an engine version",
+         [](Product& p) {
+             json m = json::parse(p.skin_pack_text("manifest.json"));
+             m["header"]["min_engine_version"] = {1, 20, 0};
+             p.skin_pack_entry("manifest.json", m.dump());
+         },
+         "skin_pack.mcpack: manifest.json: header.min_engine_version:", "a skin pack's manifest (format 1) has none"},
         {"slim arms on a picture tagged classic",
          [](Product& p) { p.skins_json([](json& d) { d["skins"][0]["geometry"] = "geometry.humanoid.customSlim"; }); },
          "skin_pack.mcpack: skins.json: skins[0].texture:",

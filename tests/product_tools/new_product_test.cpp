@@ -2,6 +2,7 @@
 // sample, passes the product check and shows the packs' texts; bad input writes nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -281,6 +282,18 @@ TEST(NewProduct, BadInputNamesTheFileAndWritesNothing) {
          {"glow_ores.mcpack: texts/en_US.lang: unpacks to 1048577 bytes; new-product reads entries of at most 1 MiB"}},
         {"a wallpaper that is no picture", [](Folder& f) { std::ofstream(f.packs / "wallpaper_night_sky.png") << "text"; },
          {"wallpaper_night_sky.png: not a picture that decodes"}},
+        {"an add-on's package that is a FIFO",
+         [](Folder& f) {
+             fs::remove(f.packs / "glow_ores.mcpack");
+             ASSERT_EQ(mkfifo((f.packs / "glow_ores.mcpack").c_str(), 0600), 0);
+         },
+         {"glow_ores.mcpack: not a regular file"}},
+        {"an add-on's package that is a link to /dev/zero",
+         [](Folder& f) {
+             fs::remove(f.packs / "block_raiders.mcaddon");
+             fs::create_symlink("/dev/zero", f.packs / "block_raiders.mcaddon");
+         },
+         {"block_raiders.mcaddon: not a regular file"}},
         {"a second add-on of one kind",
          [](Folder& f) { fs::copy_file(f.packs / "block_raiders.mcaddon", f.packs / "more.mcaddon"); },
          {"holds 2 .mcaddon add-ons; give exactly one"}},

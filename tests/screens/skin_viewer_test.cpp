@@ -22,6 +22,14 @@ TEST(SkinViewerArms, SlimOnlyWhenTheListGivesTheSkinTheSlimGeometry) {
                           Case{R"({"skins": [{"texture": 1}, {"texture": "a.png", "geometry": "geometry.humanoid.customSlim"}]})",
                                "a.png", true}})
         EXPECT_EQ(SkinViewer::slim_in(c.json, c.texture), c.slim) << c.texture << " in " << c.json;
+    // Why a list cannot be read, for the log; a list that reads says nothing.
+    for (const auto& [json, problem] : {std::pair<std::string, std::string>{list, ""}, {"{", "not valid JSON"},
+                                        {"[]", "not an object with a list of skins"},
+                                        {R"({"skins": {}})", "not an object with a list of skins"}}) {
+        std::string got = "unset";
+        SkinViewer::slim_in(json, "a.png", &got);
+        EXPECT_EQ(got, problem) << json;
+    }
 }
 
 }  // namespace

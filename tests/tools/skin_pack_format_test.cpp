@@ -106,6 +106,7 @@ TEST(SkinPackFormat, TheBuiltPackIsAManifestSkinsAndTextsInTheGamesFormats) {
     ASSERT_TRUE(header.is_object());
     EXPECT_TRUE(header["name"].is_string() && !header["name"].get<std::string>().empty());
     EXPECT_TRUE(is_version(header["version"]));
+    EXPECT_FALSE(header.contains("min_engine_version")) << "format 1 has no engine version";
     ASSERT_TRUE(header["uuid"].is_string());
     EXPECT_TRUE(std::regex_match(header["uuid"].get<std::string>(), kUuid));
     ASSERT_EQ(manifest["modules"].size(), 1u);
