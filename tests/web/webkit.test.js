@@ -1,0 +1,79 @@
+// The web app in WebKit (every browser on an iPhone is WebKit): Debian's WebKitGTK MiniBrowser
+// through WebDriver on a private display, playing the same scripts as the Chromium suite.
+// Usage: node --test tests/web/   (PACKDECK_WEB_DIR: the built site, default build/web)
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const http = require('node:http');
+const webkit = require('./webkit');
+
+const root = path.resolve(__dirname, '../..');
+const site = path.resolve(process.env.PACKDECK_WEB_DIR || path.join(root, 'build/web'));
+const scripts = path.join(__dirname, 'scripts');
+const assets = path.join(site, '..', 'default', 'product', 'assets');
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
+               '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.script': 'text/plain'};
+
+// Only a machine without the packages skips; once installed, a driver that does not start fails.
+const skip = webkit.missing() || false;
+if (skip) console.log(`# WebKit tests skipped: ${skip}`);
+
+let server, base, screen;
+before(async () => {
+  if (skip) return;
+  server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://x');
+    let file = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
+    const dir = file.startsWith('/scripts/') ? scripts : site;
+    if (file.startsWith('/scripts/')) file = file.slice('/scripts'.length);
+    const full = path.join(dir, path.normalize(file));
+    if (!full.startsWith(dir) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, {'Content-Type': types[path.extname(full)] || 'application/octet-stream'});
+    fs.createReadStream(full).pipe(res);
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  base = `http://127.0.0.1:${server.address().port}/`;
+  screen = await webkit.display();
+});
+after(() => {
+  if (server) server.close();
+  if (screen) screen.close();
+});
+
+const pass = {status: 0, line: 0, message: ''};
+
+test('WebKit: start-up through the consent dialog reaches the menu, drawn at the window\'s size', {skip}, async (t) => {
+  const browser = await webkit.browse(t, screen);
+  assert.match(browser.capabilities.browserName, /MiniBrowser/);
+  assert.deepEqual(await webkit.play(browser, base, 'consent_to_menu.script', 'consent=gdpr'), pass);
+  // The canvas has the viewport's CSS size and as many device pixels, and something is drawn on it.
+  const drawn = await browser.run(() => {
+    const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let lit = 0;
+    for (let i = 0; i < d.length; i += 4 * 97) lit += d[i] + d[i + 1] + d[i + 2] > 60;
+    return {css: [r.width, r.height], pixels: [c.width, c.height], viewport: [innerWidth, innerHeight],
+            ratio: devicePixelRatio, lit: lit / (d.length / (4 * 97)), engine: navigator.userAgent};
+  });
+  assert.match(drawn.engine, /AppleWebKit/);
+  assert.ok(!/Chrome/.test(drawn.engine), drawn.engine);
+  assert.deepEqual(drawn.pixels, drawn.viewport.map((v) => v * drawn.ratio));
+  assert.ok(drawn.lit > 0.3, `only ${(100 * drawn.lit).toFixed(1)} % of the canvas is lit`);
+  // The answer is written back to IndexedDB; the next visit in the same browser needs no dialog.
+  await browser.waitFor(() => Module.packdeckStorage && Module.packdeckStorage.flushes > 0 && !Module.packdeckStorage.busy,
+                        {what: 'the consent answer kept in IndexedDB'});
+  assert.deepEqual(await webkit.play(browser, base, 'kept_consent.script', 'consent=gdpr'), pass);
+});
+
+test('WebKit: INSTALL hands the packaged file to the browser as a download, byte for byte', {skip}, async (t) => {
+  const browser = await webkit.browse(t, screen);
+  assert.deepEqual(await webkit.play(browser, base, 'install.script', 'consent=none,interstitial=nofill,load-seconds=1,video-seconds=3'), pass);
+  assert.deepEqual(await browser.run(() => window.packdeckDownloads), ['glow_ores.mcpack']);
+  const got = await browser.downloaded('glow_ores.mcpack');
+  assert.ok(got.equals(fs.readFileSync(path.join(assets, 'glow_ores.mcpack'))), 'the download is the packaged file');
+});
