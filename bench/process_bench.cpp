@@ -114,7 +114,7 @@ std::vector<std::string> raw_pictures(const fs::path& pngs, const fs::path& out)
         std::vector<std::uint8_t> px;
         platform::PngHeader head;
         const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
-        if (!platform::read_png_header(bytes, head) || !platform::desktop::render::decode_rgba_png(png, w, h, px)) continue;
+        if (!platform::read_png_header(bytes, head) || !platform::render::decode_rgba_png(png, w, h, px)) continue;
         const std::uint32_t bpp = head.colour_type == 2 ? 3 : 4;
         if (bpp == 3)
             for (std::size_t i = 0, n = px.size() / 4; i < n; ++i) std::memmove(&px[3 * i], &px[4 * i], 3);

@@ -37,10 +37,10 @@ Drawn draw_page(const std::string& description) {
       "children": [{"name": "Description", "pos": [0, -240], "size": [940, 330],
                     "text": {"text": "", "size": 34, "color": "#FFFFFF", "align": "left", "backdrop": "#0F1E31CC"}}]}})");
     t.rt.scene()->find("Canvas/Description")->text()->set_text(description);
-    platform::desktop::render::Offscreen off(1080, 1920, {});
+    platform::render::Offscreen off(1080, 1920, {});
     // Drawing once first opens the fonts and the renderer's own buffers, as any page does.
     off.draw(t.rt.scene());
-    platform::desktop::render::Offscreen fresh(1080, 1920, {});
+    platform::render::Offscreen fresh(1080, 1920, {});
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the memory now
     const long before = status_kib("VmRSS");
     const auto t0 = std::chrono::steady_clock::now();

@@ -7,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        platform::desktop::parse_ad_options(std::string(reinterpret_cast<const char*>(data), size));
-    } catch (const platform::desktop::AdOptionsError&) {
+        platform::local_ads::parse_ad_options(std::string(reinterpret_cast<const char*>(data), size));
+    } catch (const platform::local_ads::AdOptionsError&) {
     }
     return 0;
 }

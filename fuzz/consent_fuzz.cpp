@@ -8,7 +8,7 @@
 #include "platform/local_ads/tcf_string.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace platform::desktop;
+    using namespace platform::local_ads;
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (const auto record = parse_stored_consent(text)) {
         if (!decode_tc_string(record->tc_string)) __builtin_trap();

@@ -30,8 +30,8 @@ Bytes inflated(const Bytes& stream, std::size_t expected) {
 
 void deflate_into(Bytes& stream, const std::uint8_t* data, std::size_t size, std::size_t row, bool last) {
     const std::size_t at = stream.size();
-    stream.resize(at + platform::desktop::render::row_deflate_bound(size));
-    stream.resize(at + platform::desktop::render::row_deflate(data, size, row, last, stream.data() + at));
+    stream.resize(at + platform::render::row_deflate_bound(size));
+    stream.resize(at + platform::render::row_deflate(data, size, row, last, stream.data() + at));
 }
 
 }  // namespace

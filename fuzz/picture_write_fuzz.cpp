@@ -11,7 +11,7 @@
 #include "platform/png_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    namespace render = platform::desktop::render;
+    namespace render = platform::render;
     if (size < 3) return 0;
     const int width = data[0] + 1;
     const int bands = (data[1] & 3) + 1;

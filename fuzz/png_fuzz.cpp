@@ -13,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> file(data, data + size);
     int w = 0, h = 0;
     std::vector<std::uint8_t> pixels;
-    if (platform::desktop::render::decode_rgba_png(file, w, h, pixels)) {
-        using platform::desktop::kMaxPictureSide;
+    if (platform::render::decode_rgba_png(file, w, h, pixels)) {
+        using platform::render::kMaxPictureSide;
         if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) std::abort();
         if (pixels.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4) std::abort();
         int hw = 0, hh = 0;
-        if (!platform::desktop::png_header_size(std::string_view(reinterpret_cast<const char*>(data), size), hw, hh) ||
+        if (!platform::render::png_header_size(std::string_view(reinterpret_cast<const char*>(data), size), hw, hh) ||
             hw != w || hh != h)
             std::abort();
     }

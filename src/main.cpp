@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", o.data_dir, "persistent data folder");
     app.add_option("--gallery-dir", o.gallery_dir, "picture gallery root");
     app.add_option("--ads", o.ads, std::string("local ad network behaviour, key=value,... (keys: ") +
-                                       platform::desktop::kAdOptionKeys + ")");
+                                       platform::local_ads::kAdOptionKeys + ")");
     app.add_option("--time-scale", o.time_scale, "game time per wall second in the window")
         ->check(CLI::PositiveNumber);
     app.add_option("--screenshots", o.screenshots, "folder for screenshots");

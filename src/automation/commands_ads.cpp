@@ -8,7 +8,7 @@
 namespace automation {
 namespace {
 
-using platform::desktop::AdScreen;
+using platform::local_ads::AdScreen;
 
 std::string consent_cmd(Host& host, const Words& a) {
     auto& ads = host.ad_network();

@@ -15,7 +15,7 @@
 #include "profile/language.hpp"
 
 namespace automation {
-namespace render = platform::desktop::render;
+namespace render = platform::render;
 
 namespace {
 
@@ -66,8 +66,8 @@ AUTOMATION_COMMAND(shot, {"shot", 1, 1,
 
 namespace {
 
-using platform::desktop::AdScreen;
-using platform::desktop::BannerPlace;
+using platform::local_ads::AdScreen;
+using platform::local_ads::BannerPlace;
 
 const engine::Color dim{0, 0, 0, 0.6f};
 const engine::Color white{1, 1, 1, 1};
@@ -106,7 +106,7 @@ render::OverlayItem button(engine::Rect r, std::string text, engine::Color fill,
 }
 
 // An answer from the user; what the network refuses goes to the log.
-std::function<void()> answer(std::string (platform::desktop::LocalAdNetwork::*op)(), Host& host) {
+std::function<void()> answer(std::string (platform::local_ads::LocalAdNetwork::*op)(), Host& host) {
     return [op, &host] {
         const std::string why = (host.ad_network().*op)();
         if (!why.empty()) engine::log_info("Ad screen: " + why);
@@ -117,8 +117,8 @@ std::string whole_seconds(double s) { return std::to_string(static_cast<long>(st
 
 Language device_language(Host& host) { return profile::language_from_tag(host.system().system_language()); }
 
-void consent_screen(Host& host, const platform::desktop::AdScreenModel& m, render::Overlay& o) {
-    using Net = platform::desktop::LocalAdNetwork;
+void consent_screen(Host& host, const platform::local_ads::AdScreenModel& m, render::Overlay& o) {
+    using Net = platform::local_ads::LocalAdNetwork;
     const Language l = device_language(host);
     const bool ccpa = m.consent_zone == platform::ConsentZone::Ccpa;
     engine::Rect card{70, 520, 940, 880};
@@ -143,8 +143,8 @@ void consent_screen(Host& host, const platform::desktop::AdScreenModel& m, rende
                              answer(&Net::reject_consent, host)));
 }
 
-void full_screen_ad(Host& host, const platform::desktop::AdScreenModel& m, render::Overlay& o) {
-    using Net = platform::desktop::LocalAdNetwork;
+void full_screen_ad(Host& host, const platform::local_ads::AdScreenModel& m, render::Overlay& o) {
+    using Net = platform::local_ads::LocalAdNetwork;
     const bool video = m.screen == AdScreen::RewardedVideo;
     const Language l = device_language(host);
     o.items.push_back(box({0, 0, 1080, 1920}, video ? engine::Color{0.04f, 0.04f, 0.06f, 1} : engine::Color{0.93f, 0.95f, 0.98f, 1}));
@@ -173,7 +173,7 @@ void full_screen_ad(Host& host, const platform::desktop::AdScreenModel& m, rende
         o.items.push_back(label({760, 30, 280, 100}, device_text_n(DeviceText::CloseIn, l, whole_seconds(m.remaining_seconds)), 34, fg));
 }
 
-engine::Rect to_canvas(const platform::desktop::AdRect& r, const platform::desktop::AdScreenModel& m) {
+engine::Rect to_canvas(const platform::local_ads::AdRect& r, const platform::local_ads::AdScreenModel& m) {
     const float sx = 1080.0f / static_cast<float>(std::max(1, m.screen_width));
     const float sy = 1920.0f / static_cast<float>(std::max(1, m.screen_height));
     return {r.x * sx, r.y * sy, r.w * sx, r.h * sy};

@@ -12,7 +12,7 @@ namespace automation {
 
 class Host;
 
-std::vector<platform::desktop::render::Overlay> device_overlays(Host& host);
+std::vector<platform::render::Overlay> device_overlays(Host& host);
 
 // Game time at which device_overlays will next look different on its own (a countdown's
 // second, a video's progress, a notice going): +inf when nothing of it changes by itself.
@@ -32,8 +32,8 @@ PointerGestures device_gestures(Host& host, bool& redraw);
 // Where the device's notice is drawn (canvas units): at the top, clear of every screen's buttons
 // and of the banner at the bottom.
 inline constexpr engine::Rect kNoticeRect{90, 6, 900, 84};
-std::vector<const platform::desktop::render::Overlay*> pointers(
-    const std::vector<platform::desktop::render::Overlay>& overlays);
+std::vector<const platform::render::Overlay*> pointers(
+    const std::vector<platform::render::Overlay>& overlays);
 
 // Draws the current scene and the device's screens offscreen at the canvas size and writes
 // a PNG to `path`. "" when written, else why not.

@@ -16,10 +16,10 @@
 namespace automation {
 
 Host::Host(Options options) : m_options(std::move(options)) {
-    platform::desktop::AdOptions ad_options;
+    platform::local_ads::AdOptions ad_options;
     try {
-        ad_options = platform::desktop::parse_ad_options(m_options.ads);
-    } catch (const platform::desktop::AdOptionsError& e) {
+        ad_options = platform::local_ads::parse_ad_options(m_options.ads);
+    } catch (const platform::local_ads::AdOptionsError& e) {
         throw StartupError(e.what());
     }
     try {
@@ -69,9 +69,9 @@ Host::Host(Options options) : m_options(std::move(options)) {
         throw StartupError(e.what());
     }
     // Temporaries a killed write left in private storage would stay there for good.
-    platform::desktop::remove_stale_temporaries(m_system->persistent_data_dir());
+    platform::posix::remove_stale_temporaries(m_system->persistent_data_dir());
     m_assets = std::make_unique<platform::desktop::FileAssets>(m_queue);
-    m_ads = std::make_unique<platform::desktop::LocalAdNetwork>(m_queue, *m_system, ad_options);
+    m_ads = std::make_unique<platform::local_ads::LocalAdNetwork>(m_queue, *m_system, ad_options);
     m_gallery = std::make_unique<platform::desktop::DesktopGallery>(
         platform::desktop::gallery_root(m_options.gallery_dir));
 

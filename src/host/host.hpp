@@ -68,7 +68,7 @@ public:
     void set_opener_answer(platform::HandOff answer) { m_opener_answer = answer; }
 
     // The local ad network: its screens, for the window to draw and the user to answer.
-    platform::desktop::LocalAdNetwork& ad_network() { return *m_ads; }
+    platform::local_ads::LocalAdNetwork& ad_network() { return *m_ads; }
 
     // The desktop's short notice over the app ("" when none is up): after a share, after a save.
     std::string notice() const;
@@ -103,7 +103,7 @@ private:
     std::unique_ptr<engine::Runtime> m_runtime;
     std::unique_ptr<platform::desktop::DesktopSystem> m_system;
     std::unique_ptr<platform::desktop::FileAssets> m_assets;
-    std::unique_ptr<platform::desktop::LocalAdNetwork> m_ads;  // outlives the runtime's scene
+    std::unique_ptr<platform::local_ads::LocalAdNetwork> m_ads;  // outlives the runtime's scene
     platform::desktop::DesktopJava m_java;
     // With --java jvm: the desktop device's Java side and the bridge over JNI (shared only so
     // that the device's own file, host_desktop.cpp, is the one that knows the VM's types).

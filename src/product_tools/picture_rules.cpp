@@ -9,7 +9,7 @@
 namespace tools {
 namespace {
 
-using platform::desktop::kMaxPictureSide;
+using platform::render::kMaxPictureSide;
 
 // Decodes PNG data from `rw`, which it closes.
 bool decoded_size(SDL_RWops* rw, int& width, int& height, std::string& why) {
@@ -32,7 +32,7 @@ bool skin_size(int w, int h) { return (w == 64 && h == 64) || (w == 64 && h == 3
 }  // namespace
 
 bool png_size(const std::string& bytes, int& width, int& height, std::string& why) {
-    if (!platform::desktop::png_header_size(bytes, width, height)) {
+    if (!platform::render::png_header_size(bytes, width, height)) {
         why = "not PNG data";
         return false;
     }
@@ -47,7 +47,7 @@ bool png_size(const std::string& bytes, int& width, int& height, std::string& wh
 
 void check_picture(const std::string& path, const std::string& where, bool skin, Problems& out) {
     int w = 0, h = 0;
-    if (!platform::desktop::read_png_size(path, w, h)) {
+    if (!platform::render::read_png_size(path, w, h)) {
         out.push_back(where + ": must be a PNG picture that decodes (not PNG data)");
         return;
     }

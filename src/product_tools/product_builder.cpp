@@ -267,7 +267,7 @@ void Builder::build_strings(const ordered& sample_skins, const std::vector<std::
 void Builder::picture(const std::string& name, const Rgba& source, const std::string& from, bool skin_figure,
              bool slim) {
     int w = 0, h = 0;
-    if (!platform::desktop::read_png_size((fs::path(in.sample.assets) / name).string(), w, h))
+    if (!platform::render::read_png_size((fs::path(in.sample.assets) / name).string(), w, h))
         throw InputError(name + ": the sample product has no such picture to take its size from");
     const Rgba drawn = skin_figure ? fitted(skin_front(source, slim, std::max(1, h / 32)), w, h) : fitted(source, w, h);
     assets.add(name, encode_picture(drawn));

@@ -206,7 +206,7 @@ Addon read_addon_file(const std::string& path, bool several_packs) { return read
 Skins read_skin_pack_file(const std::string& path) { return read_skin_pack(open_pack_file(path, true)); }
 
 Rgba decode_picture(const std::string& bytes, const std::string& where) {
-    using namespace platform::desktop::render;
+    using namespace platform::render;
     SDL_Surface* loaded = picture_from_bytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), where);
     if (!loaded) throw InputError(where + ": not a picture that decodes (" + SDL_GetError() + ")");
     SDL_Surface* s = loaded->format->format == SDL_PIXELFORMAT_RGBA32
@@ -222,7 +222,7 @@ Rgba decode_picture(const std::string& bytes, const std::string& where) {
 }
 
 std::string encode_picture(const Rgba& picture) {
-    const auto png = platform::desktop::render::encode_png(picture.pixels.data(), picture.width, picture.height,
+    const auto png = platform::render::encode_png(picture.pixels.data(), picture.width, picture.height,
                                                            picture.width * 4);
     return std::string(png.begin(), png.end());
 }

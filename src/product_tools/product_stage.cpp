@@ -27,7 +27,7 @@ constexpr std::size_t kStageSuffix = 6;  // mkdtemp's XXXXXX
 std::string stage_prefix(const fs::path& target) { return "." + target.filename().string() + ".partial-"; }
 
 void flush_folder(const fs::path& dir) {
-    if (!platform::desktop::sync_directory(dir.string())) throw InputError("cannot flush " + dir.string());
+    if (!platform::posix::sync_directory(dir.string())) throw InputError("cannot flush " + dir.string());
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ std::size_t sweep_dead_stages(const fs::path& target) {
 
 void write_synced(const fs::path& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const bool ok = fd >= 0 && platform::desktop::write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    const bool ok = fd >= 0 && platform::posix::write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const std::string why = std::strerror(errno);
     if (fd >= 0 && ::close(fd) != 0 && ok) throw InputError("cannot write " + path.string() + " (" + std::strerror(errno) + ")");
     if (!ok) throw InputError("cannot write " + path.string() + " (" + why + ")");

@@ -207,10 +207,10 @@ private:
             m_space.notify_one();
             std::string why;
             try {
-                why = platform::desktop::replace_file(
-                    job.path, platform::desktop::render::encode_png(job.rgba.data(), job.width, job.height,
+                why = platform::posix::replace_file(
+                    job.path, platform::render::encode_png(job.rgba.data(), job.width, job.height,
                                                                     job.width * 4, m_bands,
-                                                                    platform::desktop::render::Alpha::dropped));
+                                                                    platform::render::Alpha::dropped));
             } catch (const std::exception& e) {
                 why = e.what();
             }
@@ -476,7 +476,7 @@ int run_screenshots() {
         std::printf("%s: %zu pictures\n", langs[0].c_str(), shots.size());
     } else {
         // The product's pictures decoded once, here: the languages' processes share them.
-        platform::desktop::render::preload_pictures(
+        platform::render::preload_pictures(
             {g_settings.assets, fs::path(g_settings.scenes).parent_path().string()}, usable_cores());
         // All languages at once up to twice the cores (each waits on its own writer at times), so
         // that none is left to run alone at the end; reported in their order.

@@ -12,8 +12,8 @@
 #include "support/program.hpp"
 
 namespace {
-using platform::desktop::render::Overlay;
-using platform::desktop::render::OverlayItem;
+using platform::render::Overlay;
+using platform::render::OverlayItem;
 
 std::unique_ptr<automation::Host> start(const testing_support::TempHome& home, const std::string& ads,
                                         const std::string& lang = "en") {

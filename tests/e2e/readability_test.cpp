@@ -23,7 +23,7 @@
 #include "support/program.hpp"
 
 namespace {
-namespace render = platform::desktop::render;
+namespace render = platform::render;
 
 
 double channel(int v) {

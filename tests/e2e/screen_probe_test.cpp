@@ -18,7 +18,7 @@
 
 namespace {
 namespace fs = std::filesystem;
-using platform::desktop::render::Offscreen;
+using platform::render::Offscreen;
 
 bool near(SDL_Color c, int r, int g, int b, int tolerance = 4) {
     return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;

@@ -19,7 +19,7 @@
 
 namespace {
 namespace fs = std::filesystem;
-using platform::desktop::render::Offscreen;
+using platform::render::Offscreen;
 
 class SkinViewerPage : public ::testing::Test {
 protected:
@@ -63,7 +63,7 @@ TEST_F(SkinViewerPage, FrontViewShowsThePagesSkinFaceWhereTheFaceIs) {
         Offscreen off(1080, 1920, host->image_dirs());
         off.draw(host->runtime().scene());
         const engine::Rect box = node.world_rect();
-        const float s = std::min(box.h / (2 * platform::desktop::render::figure_half_height), box.w / 18);
+        const float s = std::min(box.h / (2 * platform::render::figure_half_height), box.w / 18);
         const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
         int compared = 0, matching = 0;
         for (int j = 0; j < 8; ++j)

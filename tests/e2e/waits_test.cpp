@@ -18,7 +18,7 @@
 #include "support/program.hpp"
 
 namespace {
-using platform::desktop::render::Offscreen;
+using platform::render::Offscreen;
 
 // WCAG relative luminance and contrast ratio of two drawn pixels.
 double luminance(SDL_Color c) {

@@ -117,7 +117,7 @@ TEST(DirectSave, EveryPackagedPictureIsAWholePng) {
     int w = 0, h = 0;
     std::vector<std::uint8_t> pixels;
     const std::string tiny = testing_support::tiny_png("x");
-    EXPECT_TRUE(platform::desktop::render::decode_rgba_png({tiny.begin(), tiny.end()}, w, h, pixels));
+    EXPECT_TRUE(platform::render::decode_rgba_png({tiny.begin(), tiny.end()}, w, h, pixels));
     EXPECT_EQ(w, 1);
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace platform::desktop;
+using namespace platform::local_ads;
 using platform::ConsentZone;
 
 TEST(AdOptions, DefaultsReachTheMenuWithoutAnswers) {

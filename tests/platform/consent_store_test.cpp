@@ -16,7 +16,7 @@
 
 namespace {
 namespace fs = std::filesystem;
-using namespace platform::desktop;
+using namespace platform::local_ads;
 using testing_support::TempHome;
 
 constexpr std::int64_t kNow = 1800000000;  // 2027-01-15

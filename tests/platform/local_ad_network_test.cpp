@@ -16,8 +16,8 @@
 namespace {
 
 using namespace platform;
-using namespace platform::desktop;
-using platform::desktop::decode_tc_string;
+using namespace platform::local_ads;
+using platform::local_ads::decode_tc_string;
 
 // Every listener role at once; each event is kept as "TIME what" with TIME in game seconds.
 class Recorder : public ConsentInfoListener,
@@ -294,14 +294,14 @@ TEST(LocalAdNetwork, ConsentStringsPassTheReferenceDecoder) {
         EXPECT_EQ(ref["vendorsDisclosed"].get<std::vector<int>>(), ours.disclosed_vendors);
     }
     // The reference refuses what it should: CMP id 1 is no valid id.
-    platform::desktop::TcfFields old;
-    old.created = old.last_updated = platform::desktop::day_deciseconds(1700000000);
+    platform::local_ads::TcfFields old;
+    old.created = old.last_updated = platform::local_ads::day_deciseconds(1700000000);
     old.cmp_id = 1;
     old.vendor_list_version = 120;
     testing_support::TempHome home;
     const auto r = testing_support::run_program(
         "node", home,
-        {std::string(PACKDECK_SOURCE_DIR) + "/tools/tcf_decode/decode.js", platform::desktop::encode_tc_string(old)});
+        {std::string(PACKDECK_SOURCE_DIR) + "/tools/tcf_decode/decode.js", platform::local_ads::encode_tc_string(old)});
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_NE(r.output.find("cmpId"), std::string::npos) << r.output;
 }

@@ -33,8 +33,8 @@
 
 namespace {
 namespace fs = std::filesystem;
-using platform::desktop::io;
-using platform::desktop::IoCalls;
+using platform::posix::io;
+using platform::posix::IoCalls;
 using testing_support::read_file;
 using testing_support::TempHome;
 
@@ -242,13 +242,13 @@ TEST(StaleTemporaries, OnlyOurUnheldTemporariesGo) {
     for (const char* name : {".a.mcpack.Ab12Cd", ".b.png.zzzzzz", "a.mcpack", ".a.mcpack.toolong1", ".hidden",
                              ".a.mcpack.ab-12c", "..Ab12Cd"})
         home.write(name, "x");
-    platform::desktop::TempFile live(dir.string(), "a.mcpack");  // a writer at work
+    platform::posix::TempFile live(dir.string(), "a.mcpack");  // a writer at work
     ASSERT_TRUE(live.ok());
-    EXPECT_EQ(platform::desktop::remove_stale_temporaries(dir.string(), "a.mcpack"), 1);
+    EXPECT_EQ(platform::posix::remove_stale_temporaries(dir.string(), "a.mcpack"), 1);
     EXPECT_FALSE(fs::exists(dir / ".a.mcpack.Ab12Cd"));
     EXPECT_TRUE(fs::exists(live.path())) << "a live writer's file is left alone";
     EXPECT_TRUE(fs::exists(dir / ".b.png.zzzzzz")) << "another target's are left to its own writes";
-    EXPECT_EQ(platform::desktop::remove_stale_temporaries(dir.string()), 1);  // the start-up sweep
+    EXPECT_EQ(platform::posix::remove_stale_temporaries(dir.string()), 1);  // the start-up sweep
     EXPECT_EQ(names_in(dir), (std::set<std::string>{"a.mcpack", ".a.mcpack.toolong1", ".hidden", ".a.mcpack.ab-12c",
                                                     "..Ab12Cd", fs::path(live.path()).filename().string()}));
 }
@@ -286,20 +286,20 @@ const std::vector<Replacer>& replacers() {
     static const std::vector<Replacer> all = {
         {"the kept consent answer", "consent.ini", 0600,
          [](const fs::path& path) {
-             platform::desktop::StoredConsent r;
+             platform::local_ads::StoredConsent r;
              r.tc_string = "CQ";
              r.cmp_id = 4095;
              r.policy_version = 4;
              r.zone = platform::ConsentZone::Gdpr;
              r.accepted = true;
              r.answered_at = 1780000000;
-             return platform::desktop::write_stored_consent(path.string(), r);
+             return platform::local_ads::write_stored_consent(path.string(), r);
          },
          consent_text},
         {"a picture written", "main_s1_en.png", 0644,
          [](const fs::path& path) {
              const std::string bytes = picture_bytes();
-             return platform::desktop::replace_file(path.string(), bytes).empty();
+             return platform::posix::replace_file(path.string(), bytes).empty();
          },
          picture_bytes},
     };
@@ -335,7 +335,7 @@ TEST(ReplaceFaults, AFolderFlushThatFailsIsReportedOverAWholeFile) {
     Swap<decltype(IoCalls::fsync)> second_fails(io().fsync, [](int fd) {
         return ++flushes == 2 ? (errno = EIO, -1) : ::fsync(fd);
     });
-    const std::string error = platform::desktop::replace_file(target.string(), picture_bytes());
+    const std::string error = platform::posix::replace_file(target.string(), picture_bytes());
     EXPECT_NE(error.find("Cannot flush " + target.parent_path().string()), std::string::npos) << error;
     EXPECT_EQ(read_file(target), picture_bytes());
     EXPECT_EQ(names_in(target.parent_path()), std::set<std::string>{"main_s1_en.png"});
@@ -617,7 +617,7 @@ TEST(ConcurrentRuns, ASweepWhileATemporaryIsMadeLeavesIt) {
     static std::string album;
     Swap<decltype(IoCalls::make_temp)> sweep_between(io().make_temp, [](char* path) {
         const int fd = real_make_temp(path);
-        swept = platform::desktop::remove_stale_temporaries(album);
+        swept = platform::posix::remove_stale_temporaries(album);
         return fd;
     });
     GalleryRig r;

@@ -18,7 +18,7 @@
 
 namespace {
 
-namespace render = platform::desktop::render;
+namespace render = platform::render;
 
 // A picture whose every byte depends on its place, so a wrong filter, band or row shows.
 std::vector<std::uint8_t> pattern(int width, int height, int pitch) {

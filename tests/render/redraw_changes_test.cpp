@@ -13,7 +13,7 @@
 
 namespace {
 namespace fs = std::filesystem;
-namespace render = platform::desktop::render;
+namespace render = platform::render;
 
 void save_picture(const fs::path& path, int w, int h, const std::function<SDL_Color(int, int)>& at) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);

@@ -15,7 +15,7 @@
 
 namespace {
 namespace fs = std::filesystem;
-using platform::desktop::render::Offscreen;
+using platform::render::Offscreen;
 
 struct Ink {
     int pixels = 0, min_x = 1 << 30, max_x = -1;
@@ -89,7 +89,7 @@ TEST_F(RendererTest, APictureClaimingAHugeSizeIsRefusedNamingIt) {
         for (int i = 0; i < 4096; ++i) p.insert(p.end(), {0x2E, 0x7D, 0x32, 0xFF});
         return p;
     }();
-    const auto png = platform::desktop::render::encode_png(green.data(), 4096, 1, 4096 * 4);
+    const auto png = platform::render::encode_png(green.data(), 4096, 1, 4096 * 4);
     std::ofstream(dir / "edge.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
                                                            static_cast<std::streamsize>(png.size()));
     auto& o = draw(R"({"name": "Huge", "pos": [0, 0], "size": [200, 200], "image": {"sprite": "huge"}},
@@ -273,7 +273,7 @@ TEST_F(RendererTest, ALongTextIsCutToItsBoxAfterTheShrink) {
         ASSERT_NE(n, nullptr);
         const auto fit = o.renderer().label_fit(*n);
         EXPECT_FALSE(fit.fits) << "a cut text does not count as fitting";
-        EXPECT_EQ(fit.pixel_size, static_cast<int>(48 * platform::desktop::render::TextPainter::kSmallestScale));
+        EXPECT_EQ(fit.pixel_size, static_cast<int>(48 * platform::render::TextPainter::kSmallestScale));
         EXPECT_LE(fit.drawn.w, 900.0f);
         EXPECT_LE(fit.drawn.h, n == t.rt.scene()->find("Canvas/Word") ? 100.0f : 300.0f);
     }
@@ -328,7 +328,7 @@ TEST_F(RendererTest, TextBackdropIsSizedToTheTextNotItsBox) {
 }
 
 TEST(TextDirection, FirstStrongLetterDecides) {
-    using platform::desktop::render::starts_right_to_left;
+    using platform::render::starts_right_to_left;
     EXPECT_TRUE(starts_right_to_left("«مرحبا» Minecraft"));
     EXPECT_TRUE(starts_right_to_left("  123 مرحبا"));  // digits lead a number, not a direction
     EXPECT_FALSE(starts_right_to_left("Minecraft مرحبا"));

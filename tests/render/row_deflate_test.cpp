@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace render = platform::desktop::render;
+namespace render = platform::render;
 using Bytes = std::vector<std::uint8_t>;
 
 // Inflated by zlib, which must reach the stream's end exactly at its last byte.

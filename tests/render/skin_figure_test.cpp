@@ -13,7 +13,7 @@
 
 namespace {
 namespace fs = std::filesystem;
-using platform::desktop::render::Offscreen;
+using platform::render::Offscreen;
 
 struct Rgb {
     int r, g, b;
@@ -91,7 +91,7 @@ protected:
     }
     // A point of the turned figure in skin pixels (x right, y up from the feet) on the canvas.
     SDL_Color at(float x, float y) const {
-        const float s = 720.0f / (2 * platform::desktop::render::figure_half_height);
+        const float s = 720.0f / (2 * platform::render::figure_half_height);
         return off->pixel(static_cast<int>(540 + x * s), static_cast<int>(960 - (y - 16) * s));
     }
 
@@ -130,7 +130,7 @@ TEST_F(SkinFigure, FrontViewShowsEachPartsFrontUprightAndUnmirrored) {
 TEST_F(SkinFigure, FrontViewLeavesNoGapBetweenParts) {
     for (const auto& [width, height] : {std::pair{400, 720}, std::pair{401, 723}, std::pair{333, 611}, std::pair{280, 517}}) {
         auto& o = draw(false, 0, 0, "skin.png", width, height);
-        const float s = std::min(height / (2 * platform::desktop::render::figure_half_height), width / 18.0f);
+        const float s = std::min(height / (2 * platform::render::figure_half_height), width / 18.0f);
         for (const float y : {6.0f, 18.0f}) {
             const int row = static_cast<int>(960 - (y - 16) * s);
             const float reach = y < 12 ? 3.5f : 7.5f;  // inside the outer legs, or the outer arms

@@ -10,10 +10,10 @@
 #include "platform/render/text.hpp"
 
 namespace {
-using platform::desktop::render::Fonts;
-using platform::desktop::render::TextPainter;
-using platform::desktop::render::TextStyle;
-using platform::desktop::render::TextWork;
+using platform::render::Fonts;
+using platform::render::TextPainter;
+using platform::render::TextStyle;
+using platform::render::TextWork;
 
 struct Laid {
     TextWork work;

@@ -55,7 +55,7 @@ std::shared_ptr<platform::AssetRequest> FakeAssets::copy_to_file(const std::stri
             req->fail(false, "Cannot read packaged asset " + location + ": No such file or directory");
             return;
         }
-        const std::string error = platform::desktop::replace_file(target, body);
+        const std::string error = platform::posix::replace_file(target, body);
         if (error.empty()) req->complete({});
         else req->fail_write(error);
     });

@@ -25,7 +25,7 @@
 #include "profile/app_profile.hpp"
 
 namespace automation {
-namespace render = platform::desktop::render;
+namespace render = platform::render;
 
 namespace {
 
@@ -168,8 +168,8 @@ public:
         if (SDL_RenderReadPixels(m_sdl, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0)
             error = std::string("cannot read the window: ") + SDL_GetError();
         else
-            error = platform::desktop::replace_file(
-                path, platform::desktop::render::encode_png(static_cast<const std::uint8_t*>(s->pixels), w, h, s->pitch, 0,
+            error = platform::posix::replace_file(
+                path, platform::render::encode_png(static_cast<const std::uint8_t*>(s->pixels), w, h, s->pitch, 0,
                                                                 render::Alpha::dropped));
         SDL_FreeSurface(s);
         return error;
@@ -427,7 +427,7 @@ int show_start_failure_once(const std::string& message, const Options& options) 
                 SDL_GetRendererOutputSize(sdl, &ow, &oh);
                 std::vector<std::uint8_t> pixels(static_cast<std::size_t>(ow) * oh * 4);
                 if (SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), ow * 4) == 0)
-                    platform::desktop::replace_file(
+                    platform::posix::replace_file(
                         (std::filesystem::path(options.screenshots) / "start_failure.png").string(),
                         render::encode_png(pixels.data(), ow, oh, ow * 4, 0, render::Alpha::dropped));
             }

@@ -20,7 +20,7 @@
 #include "platform/web/files/storage.hpp"
 
 namespace automation {
-namespace render = platform::desktop::render;
+namespace render = platform::render;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/echo.hpp"
 
-namespace platform::desktop {
+namespace platform::local_ads {
 namespace {
 
 std::string_view trim(std::string_view s) {
@@ -113,4 +113,4 @@ AdOptions parse_ad_options(const std::string& list) {
     return o;
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

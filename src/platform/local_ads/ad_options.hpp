@@ -6,7 +6,7 @@
 
 #include "platform/ad_network.hpp"
 
-namespace platform::desktop {
+namespace platform::local_ads {
 
 enum class ConsentRequestOutcome { Ok, Fail, FailEmpty };  // fail-empty: no failure object
 enum class Fill { Fill, NoFill, ShowFail };
@@ -40,4 +40,4 @@ inline constexpr const char* kAdOptionKeys =
 // "" gives the defaults. Later keys win over earlier ones.
 AdOptions parse_ad_options(const std::string& list);
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

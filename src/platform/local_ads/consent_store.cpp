@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace platform::desktop {
+namespace platform::local_ads {
 namespace {
 
 const char* zone_key(ConsentZone z) {
@@ -117,7 +117,7 @@ bool write_stored_consent(const std::string& path, const StoredConsent& r) {
         << "LocalConsent_Accepted=" << (r.accepted ? 1 : 0) << "\n"
         << "LocalConsent_AnsweredAt=" << r.answered_at << "\n";
     // A lost record asks the user again, so it is flushed before it counts as kept.
-    return replace_file(path, out.str(), 0600).empty();
+    return posix::replace_file(path, out.str(), 0600).empty();
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

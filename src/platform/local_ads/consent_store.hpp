@@ -9,7 +9,7 @@
 
 #include "platform/ad_network.hpp"
 
-namespace platform::desktop {
+namespace platform::local_ads {
 
 inline constexpr const char* kConsentStoreFile = "IABTCF_consent.txt";
 
@@ -47,4 +47,4 @@ bool answer_is_current(const StoredConsent& record, std::int64_t now, std::int64
 // Replaces the file as a whole (temporary file, then rename); false when it could not.
 bool write_stored_consent(const std::string& path, const StoredConsent& record);
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace platform::desktop {
+namespace platform::local_ads {
 namespace {
 constexpr double kEpsilon = 1e-6;
 constexpr double kRewardAmount = 1.0;
@@ -111,4 +111,4 @@ void FullScreenAd::emit_finished() const {
     m_video.emit(&RewardedVideoListener::on_rewarded_video_finished, kRewardAmount, kRewardName);
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

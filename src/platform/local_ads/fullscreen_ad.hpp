@@ -8,7 +8,7 @@
 #include "platform/ad_network.hpp"
 #include "platform/local_ads/local_ad_core.hpp"
 
-namespace platform::desktop {
+namespace platform::local_ads {
 
 class FullScreenAd {
 public:
@@ -58,4 +58,4 @@ private:
     bool m_finished = false;      // the video has played to its end
 };
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

@@ -4,7 +4,7 @@
 #include <cmath>
 
 
-namespace platform::desktop {
+namespace platform::local_ads {
 
 int AdCore::units(int n) const { return static_cast<int>(std::lround(n * resolution().width / 360.0)); }
 
@@ -32,4 +32,4 @@ void AdLoad::destroy() {
     ++m_generation;
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

@@ -16,7 +16,7 @@
 #include "base/main_thread.hpp"
 #include "platform/system.hpp"
 
-namespace platform::desktop {
+namespace platform::local_ads {
 
 class AdCore {
 public:
@@ -90,4 +90,4 @@ private:
     std::weak_ptr<const void> m_token;  // the listener's; expired: it hears nothing
 };
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

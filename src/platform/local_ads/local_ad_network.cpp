@@ -6,7 +6,7 @@
 #include "platform/local_ads/local_banners.hpp"
 #include "platform/local_ads/local_consent.hpp"
 
-namespace platform::desktop {
+namespace platform::local_ads {
 namespace {
 
 bool known_placement(const std::string& placement) {
@@ -227,4 +227,4 @@ const std::vector<std::pair<Setting, bool>>& LocalAdNetwork::settings() const { 
 const std::vector<AdStart>& LocalAdNetwork::starts() const { return m_impl->starts; }
 bool LocalAdNetwork::started() const { return !m_impl->starts.empty(); }
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

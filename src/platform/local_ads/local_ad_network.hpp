@@ -16,7 +16,7 @@
 #include "base/main_thread.hpp"
 #include "platform/system.hpp"
 
-namespace platform::desktop {
+namespace platform::local_ads {
 
 // One start of the network, as the app asked for it.
 struct AdStart {
@@ -82,4 +82,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

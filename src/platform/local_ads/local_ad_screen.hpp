@@ -3,7 +3,7 @@
 // of the system's screen resolution (`screen_width` x `screen_height`).
 #include "platform/ad_network.hpp"
 
-namespace platform::desktop {
+namespace platform::local_ads {
 
 struct AdRect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -30,4 +30,4 @@ struct AdScreenModel {
     int screen_width = 1080, screen_height = 1920;
 };
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

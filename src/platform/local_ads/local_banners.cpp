@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace platform::desktop {
+namespace platform::local_ads {
 
 void LocalBanners::load() {
     m_load.start(m_core, m_core.options.banner != Fill::NoFill, [this](bool filled) { loaded(filled); });
@@ -96,4 +96,4 @@ bool LocalBanners::covers_point(int x, int y) const {
     return m_view_shown && view_rect().contains(x, y);
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

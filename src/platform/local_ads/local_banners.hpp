@@ -6,7 +6,7 @@
 #include "platform/ad_network.hpp"
 #include "platform/local_ads/local_ad_core.hpp"
 
-namespace platform::desktop {
+namespace platform::local_ads {
 
 class LocalBanners {
 public:
@@ -46,4 +46,4 @@ private:
     int m_view_y = 0;
 };
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

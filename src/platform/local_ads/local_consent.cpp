@@ -10,7 +10,7 @@
 #include "platform/local_ads/consent_store.hpp"
 #include "platform/local_ads/tcf_string.hpp"
 
-namespace platform::desktop {
+namespace platform::local_ads {
 namespace {
 
 // A recorded answer is asked for again once it is older than 13 months.
@@ -265,4 +265,4 @@ std::string LocalConsent::tc_string(Signals signals, std::int64_t unix_seconds) 
     return encode_tc_string(f);
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

@@ -11,7 +11,7 @@
 #include "platform/local_ads/consent_store.hpp"
 #include "platform/local_ads/local_ad_core.hpp"
 
-namespace platform::desktop {
+namespace platform::local_ads {
 
 // The tool's identity, in the TC strings it writes and to the page's scripts that ask for it.
 struct ConsentToolIdentity {
@@ -65,4 +65,4 @@ private:
     std::string m_dialog_tc;
 };
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

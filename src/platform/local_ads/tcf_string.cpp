@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace platform::desktop {
+namespace platform::local_ads {
 namespace {
 
 class BitWriter {
@@ -216,4 +216,4 @@ std::string encode_tc_string(const TcfFields& f) {
     return core.base64url() + "." + disclosed.base64url();
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

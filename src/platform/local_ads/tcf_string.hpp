@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::desktop {
+namespace platform::local_ads {
 
 struct TcfFields {
     std::int64_t created = 0;       // deciseconds since the epoch
@@ -44,4 +44,4 @@ std::string encode_tc_string(const TcfFields& fields);
 // last, an id out of its range.
 std::optional<TcfFields> decode_tc_string(std::string_view text);
 
-}  // namespace platform::desktop
+}  // namespace platform::local_ads

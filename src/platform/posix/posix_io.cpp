@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace platform::desktop {
+namespace platform::posix {
 namespace {
 
 constexpr std::size_t kSuffix = 6;  // mkstemp's XXXXXX
@@ -152,4 +152,4 @@ std::string replace_file(const std::string& path, std::string_view bytes, mode_t
     return "";
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::posix

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::desktop {
+namespace platform::posix {
 
 // The system calls the file writers make, gathered so a fault test can make any of them fail
 // (a full disk, a read-only folder, a filesystem that refuses a rename flag). Tests swap an
@@ -98,4 +98,4 @@ inline std::string replace_file(const std::string& path, const std::vector<std::
 // when a writer held the folder (see FolderLock) and nothing was looked at.
 int remove_stale_temporaries(const std::string& dir, const std::string& name = "");
 
-}  // namespace platform::desktop
+}  // namespace platform::posix

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace platform::desktop::render {
+namespace platform::render {
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,4 +67,4 @@ TTF_Font* Fonts::get(Face face, int pixel_size) {
     return f;
 }
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

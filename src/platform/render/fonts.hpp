@@ -8,7 +8,7 @@
 struct _TTF_Font;
 typedef struct _TTF_Font TTF_Font;
 
-namespace platform::desktop::render {
+namespace platform::render {
 
 enum class Face { Sans, SansBold, Arabic, ArabicBold };
 
@@ -33,4 +33,4 @@ private:
     std::map<std::pair<Face, int>, TTF_Font*> m_open;
 };
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

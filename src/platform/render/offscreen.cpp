@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace platform::desktop::render {
+namespace platform::render {
 
 Offscreen::Offscreen(int width, int height, std::vector<std::string> image_dirs, Uint32 format) {
     // Cleared by calloc, which takes fresh pages from the system as they are (zero) instead of
@@ -65,7 +65,7 @@ void Offscreen::make_opaque(const SDL_Rect& r) {
 }
 
 bool Offscreen::save_png(const std::string& path, std::string& error) {
-    error = replace_file(path, encode_png(static_cast<const std::uint8_t*>(m_surface->pixels), m_surface->w,
+    error = posix::replace_file(path, encode_png(static_cast<const std::uint8_t*>(m_surface->pixels), m_surface->w,
                                           m_surface->h, m_surface->pitch, 0, Alpha::dropped));
     return error.empty();
 }
@@ -94,4 +94,4 @@ SDL_Color Offscreen::pixel(int x, int y) const {
     return c;
 }
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

@@ -9,7 +9,7 @@
 
 #include "platform/render/renderer.hpp"
 
-namespace platform::desktop::render {
+namespace platform::render {
 
 // Pixels as the bytes R, G, B and one SDL leaves alone. SDL's fast blits (scaled pictures,
 // text) write to this format and not to RGBA bytes, which take a per-pixel road several times
@@ -50,4 +50,4 @@ private:
     std::unique_ptr<Renderer> m_renderer;
 };
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

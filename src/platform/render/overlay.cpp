@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform::desktop::render {
+namespace platform::render {
 
 namespace {
 bool same_look(const OverlayItem& a, const OverlayItem& b) {
@@ -29,4 +29,4 @@ bool Overlay::blocks(engine::Vec2 p) const {
     return false;
 }
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

@@ -10,7 +10,7 @@
 #include "engine/elements.hpp"
 #include "engine/node.hpp"
 
-namespace platform::desktop::render {
+namespace platform::render {
 
 struct OverlayItem {
     engine::Rect rect;
@@ -37,4 +37,4 @@ struct Overlay {
     bool blocks(engine::Vec2 p) const;
 };
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

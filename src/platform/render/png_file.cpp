@@ -20,7 +20,7 @@
 #include <system_error>
 #include <thread>
 
-namespace platform::desktop::render {
+namespace platform::render {
 namespace {
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -397,4 +397,4 @@ SDL_Surface* picture_from_bytes(const std::vector<std::uint8_t>& file, const std
     return rw ? IMG_Load_RW(rw, 1) : nullptr;
 }
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::desktop::render {
+namespace platform::render {
 
 // What becomes of the alpha bytes: kept (RGBA, as a picture for a pack or the gallery must be,
 // clear pixels or not), or dropped (RGB), for a drawn screen: nothing lies behind it, and what
@@ -44,4 +44,4 @@ SDL_Surface* owning_surface(void* pixels, int width, int height);
 // anything but a valid 8-bit RGB or RGBA, non-interlaced PNG.
 bool decode_rgba_png(const std::vector<std::uint8_t>& file, int& width, int& height, std::vector<std::uint8_t>& out);
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-namespace platform::desktop {
+namespace platform::render {
 
 bool png_header_size(std::string_view bytes, int& width, int& height) {
     PngHeader head;
@@ -19,4 +19,4 @@ bool read_png_size(const std::string& path, int& width, int& height) {
     return png_header_size(std::string_view(head, sizeof head), width, height);
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::render

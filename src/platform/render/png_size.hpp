@@ -6,7 +6,7 @@
 
 #include "platform/png_check.hpp"
 
-namespace platform::desktop {
+namespace platform::render {
 
 using platform::kMaxPictureSide;
 
@@ -15,4 +15,4 @@ using platform::kMaxPictureSide;
 bool png_header_size(std::string_view bytes, int& width, int& height);
 bool read_png_size(const std::string& path, int& width, int& height);
 
-}  // namespace platform::desktop
+}  // namespace platform::render

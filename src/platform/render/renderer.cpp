@@ -13,7 +13,7 @@
 #include "platform/render/png_file.hpp"
 #include "platform/render/skin_figure.hpp"
 
-namespace platform::desktop::render {
+namespace platform::render {
 namespace fs = std::filesystem;
 
 namespace {
@@ -749,4 +749,4 @@ void Renderer::draw_figure(const engine::SkinModel& model, const SDL_FRect& box)
         SDL_RenderGeometry(m_renderer, t, m_vertices.data(), static_cast<int>(m_vertices.size()), nullptr, 0);
 }
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

@@ -20,7 +20,7 @@ namespace engine {
 class Scene;
 }
 
-namespace platform::desktop::render {
+namespace platform::render {
 
 inline constexpr float canvas_width = 1080;
 inline constexpr float canvas_height = 1920;
@@ -148,4 +148,4 @@ private:
     Uint32 m_format = SDL_PIXELFORMAT_RGBA32;
 };
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

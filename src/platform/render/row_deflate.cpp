@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform::desktop::render {
+namespace platform::render {
 namespace {
 
 // Input bytes a block's codes are fitted to: a stretch of a screen, about 80 rows of 1080 RGB.
@@ -516,4 +516,4 @@ std::uint32_t adler32_joined(std::uint32_t adler_a, std::uint32_t adler_b, std::
     return static_cast<std::uint32_t>(s2 << 16 | s1);
 }
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform::desktop::render {
+namespace platform::render {
 
 // Room `row_deflate` needs for `size` bytes.
 std::size_t row_deflate_bound(std::size_t size);
@@ -25,4 +25,4 @@ std::size_t row_deflate(const std::uint8_t* data, std::size_t size, std::size_t 
 // The Adler-32 of A followed by B, from the sums of each and the length of B.
 std::uint32_t adler32_joined(std::uint32_t adler_a, std::uint32_t adler_b, std::uint64_t length_b);
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace platform::desktop::render {
+namespace platform::render {
 namespace {
 
 struct Vec3 {
@@ -133,4 +133,4 @@ std::vector<FigureVertex> skin_figure(bool slim, float yaw_degrees, float pitch_
     return out;
 }
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

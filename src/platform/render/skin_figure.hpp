@@ -4,7 +4,7 @@
 // larger than it. Plain geometry, so the drawing code stays small and the layout is testable.
 #include <vector>
 
-namespace platform::desktop::render {
+namespace platform::render {
 
 struct FigureVertex {
     float x, y;   // seen from the front after turning: x to the right, y up, in skin pixels,
@@ -22,4 +22,4 @@ std::vector<FigureVertex> skin_figure(bool slim, float yaw_degrees, float pitch_
 // the middle.
 inline constexpr float figure_half_height = 16.5f;
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

@@ -6,7 +6,7 @@
 
 #include "platform/render/text_wrap.hpp"
 
-namespace platform::desktop::render {
+namespace platform::render {
 using namespace text_detail;
 
 bool starts_right_to_left(const std::string& utf8) {
@@ -221,4 +221,4 @@ void TextPainter::end_frame() {
     }
 }
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

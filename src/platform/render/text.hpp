@@ -13,7 +13,7 @@
 #include "platform/render/fonts.hpp"
 #include "platform/render/text_shaping.hpp"
 
-namespace platform::desktop::render {
+namespace platform::render {
 
 struct TextStyle {
     int pixel_size = 48;
@@ -93,4 +93,4 @@ private:
     TextWork m_work;
 };
 
-}  // namespace platform::desktop::render
+}  // namespace platform::render

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace platform::desktop::render::text_detail {
+namespace platform::render::text_detail {
 
 std::u32string decode(std::string_view s, std::size_t max_chars, TextWork* work, bool* rest) {
     std::u32string out;
@@ -178,4 +178,4 @@ std::pair<int, int> ink_rows(const SDL_Surface& s) {
     return {top, bottom};
 }
 
-}  // namespace platform::desktop::render::text_detail
+}  // namespace platform::render::text_detail

@@ -12,7 +12,7 @@
 
 #include "platform/render/fonts.hpp"
 
-namespace platform::desktop::render {
+namespace platform::render {
 
 // What laying out text has cost so far.
 struct TextWork {
@@ -73,4 +73,4 @@ void to_display_order(std::vector<Run>& runs);
 std::pair<int, int> ink_rows(const SDL_Surface& s);
 
 }  // namespace text_detail
-}  // namespace platform::desktop::render
+}  // namespace platform::render

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace platform::desktop::render::text_detail {
+namespace platform::render::text_detail {
 
 LineMeasure::LineMeasure(Shaper& shaper, int pixel_size) : m_shaper(shaper) {
     TTF_Font* latin = shaper.font(shaper.latin());
@@ -161,4 +161,4 @@ Wrapped wrap(LineMeasure& measure, std::u32string_view text, bool more, int widt
     return out;
 }
 
-}  // namespace platform::desktop::render::text_detail
+}  // namespace platform::render::text_detail

@@ -9,7 +9,7 @@
 
 #include "platform/render/text_shaping.hpp"
 
-namespace platform::desktop::render::text_detail {
+namespace platform::render::text_detail {
 
 constexpr char32_t kEllipsis = 0x2026;
 
@@ -58,4 +58,4 @@ private:
 Wrapped wrap(LineMeasure& measure, std::u32string_view text, bool more, int width, int height, bool wrap_words,
              std::size_t line_chars, TextWork& work);
 
-}  // namespace platform::desktop::render::text_detail
+}  // namespace platform::render::text_detail

@@ -19,6 +19,15 @@
 namespace fs = std::filesystem;
 
 namespace platform::desktop {
+using posix::create_locked;
+using posix::errno_text;
+using posix::FolderLock;
+using posix::io;
+using posix::remove_stale_temporaries;
+using posix::set_mode;
+using posix::sync_directory;
+using posix::TempFile;
+using posix::write_all;
 namespace {
 
 // "name.png" -> "name (k).png"; k = 0 is the name itself.

@@ -12,6 +12,12 @@
 
 
 namespace platform::desktop {
+using posix::errno_text;
+using posix::io;
+using posix::remove_stale_temporaries;
+using posix::set_mode;
+using posix::TempFile;
+using posix::write_all;
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;

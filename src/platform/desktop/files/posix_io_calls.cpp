@@ -6,7 +6,7 @@
 
 #include "platform/posix/posix_io.hpp"
 
-namespace platform::desktop {
+namespace platform::posix {
 
 IoCalls& io() {
     static IoCalls calls{
@@ -22,4 +22,4 @@ IoCalls& io() {
     return calls;
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::posix

@@ -9,7 +9,7 @@
 namespace platform::web {
 namespace {
 
-using platform::desktop::kConsentTool;
+using platform::local_ads::kConsentTool;
 
 // {"1": true, ...} for the ids set, as the page API lists consents.
 nlohmann::json id_map(const std::vector<int>& ids) {
@@ -25,7 +25,7 @@ nlohmann::json tc_data(const std::string& tc, const char* event_status) {
     j["gdprApplies"] = true;
     j["eventStatus"] = event_status;
     j["cmpStatus"] = "loaded";
-    const auto fields = platform::desktop::decode_tc_string(tc);
+    const auto fields = platform::local_ads::decode_tc_string(tc);
     if (!fields) return j;
     j["tcfPolicyVersion"] = fields->policy_version;
     j["cmpId"] = fields->cmp_id;
@@ -52,7 +52,7 @@ nlohmann::json tc_data(const std::string& tc, const char* event_status) {
 
 }  // namespace
 
-void TcfPublisher::publish(platform::desktop::LocalAdNetwork& ads) {
+void TcfPublisher::publish(platform::local_ads::LocalAdNetwork& ads) {
     ConsentRecordPtr record = ads.consent_manager().consent();
     std::string dialog_tc = ads.consent_dialog_tc_string();
     // The network started with no consent information: the request for it failed.

@@ -16,7 +16,7 @@ namespace platform::web {
 // yet (whether GDPR applies is unknown, or the dialog is still to come).
 class TcfPublisher {
 public:
-    void publish(platform::desktop::LocalAdNetwork& ads);
+    void publish(platform::local_ads::LocalAdNetwork& ads);
 
 private:
     std::string state_json(const ConsentRecord* record, const std::string& dialog_tc, bool failed);

@@ -10,7 +10,7 @@
 
 #include "platform/posix/posix_io.hpp"
 
-namespace platform::desktop {
+namespace platform::posix {
 namespace {
 
 int rename_noreplace(const char* from, const char* to) {
@@ -40,4 +40,4 @@ IoCalls& io() {
     return calls;
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::posix
