@@ -20,7 +20,8 @@ set(host_headers ${CMAKE_BINARY_DIR}/host_headers)
 file(MAKE_DIRECTORY ${host_headers})
 file(CREATE_LINK /usr/include/nlohmann ${host_headers}/nlohmann SYMBOLIC)
 
-# This toolchain's libc++ keeps coroutines under std::experimental (compat/ brings them into std);
+# This toolchain's libc++ keeps coroutines under std::experimental, which its compiler warns of
+# (compat/coroutine gives std's <coroutine> on the compiler's own builtins);
 # WebAssembly tail calls carry the coroutines' symmetric hand-off. Only the calls that must be
 # tail calls are: this compiler's own sibling-call tail calls hand a callee pointers into the
 # caller's frame after it is gone (a shared_ptr argument's control block came back freed).
