@@ -19,4 +19,18 @@ TEST(LazyLibrary, AMissingFunctionOrLibraryEndsTheProgramWith127NamingIt) {
     EXPECT_NE(platform::desktop::lazy_symbol("libc.so.6", "strlen"), nullptr);
 }
 
+// Each library the program loads on first use is named with the Debian package that brings it.
+TEST(LazyLibrary, TheMessageNamesTheDebianPackageToInstall) {
+    struct Case {
+        const char* library;
+        const char* package;
+    };
+    for (const Case& c : {Case{"libSDL2-2.0.so.0", "libsdl2-2.0-0"}, Case{"libSDL2_ttf-2.0.so.0", "libsdl2-ttf-2.0-0"},
+                          Case{"libSDL2_image-2.0.so.0", "libsdl2-image-2.0-0"}, Case{"libzip.so.4", "libzip4"}}) {
+        SCOPED_TRACE(c.library);
+        EXPECT_EXIT(platform::desktop::lazy_symbol(c.library, "packdeck_no_such_function"), ::testing::ExitedWithCode(127),
+                    std::string("Debian's package ") + c.package + "; as root: apt-get install " + c.package);
+    }
+}
+
 }  // namespace

@@ -4,15 +4,40 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::desktop {
+namespace {
+
+// The Debian package each library loaded on first use comes with, so the message can say what
+// to install.
+const char* package_of(const char* library) {
+    static const struct {
+        const char* soname;
+        const char* package;
+    } kPackages[] = {
+        {"libSDL2-2.0.so.0", "libsdl2-2.0-0"},
+        {"libSDL2_ttf-2.0.so.0", "libsdl2-ttf-2.0-0"},
+        {"libSDL2_image-2.0.so.0", "libsdl2-image-2.0-0"},
+        {"libzip.so.4", "libzip4"},
+    };
+    for (const auto& p : kPackages)
+        if (std::strcmp(p.soname, library) == 0) return p.package;
+    return nullptr;
+}
+
+}  // namespace
 
 void* lazy_symbol(const char* library, const char* name) {
     // Each library is opened once per caller; dlopen counts the opens and keeps one copy.
     void* handle = dlopen(library, RTLD_NOW | RTLD_GLOBAL);
     void* symbol = handle ? dlsym(handle, name) : nullptr;
     if (!symbol) {
-        std::fprintf(stderr, "packdeck: cannot load %s from %s: %s\n", name, library, dlerror());
+        const char* why = dlerror();
+        std::fprintf(stderr, "packdeck: cannot load %s from %s: %s", name, library, why ? why : "not found");
+        if (const char* package = package_of(library))
+            std::fprintf(stderr, " (it comes with Debian's package %s; as root: apt-get install %s)", package, package);
+        std::fprintf(stderr, "\n");
         std::_Exit(127);
     }
     return symbol;
