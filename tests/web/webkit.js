@@ -58,17 +58,31 @@ const freePort = () => new Promise((ok, fail) => {
 });
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
+// WebKitGTK tells pages the language of its process's locale (C: en-US), so a language of the
+// test's is a locale compiled into the browser's home (from Debian's locales) and set for it.
+const territories = {ar: 'EG', en: 'US', es: 'ES', pt: 'PT', ru: 'RU'};
+function localeOf(home, lang) {
+  const [code, region] = lang.split('-');
+  const name = `${code}_${region || territories[code]}`;
+  if (name === 'en_US') return {};
+  const dir = path.join(home, 'locale');
+  fs.mkdirSync(dir);
+  execFileSync('localedef', ['-i', name, '-f', 'UTF-8', path.join(dir, `${name}.UTF-8`)], {stdio: 'ignore'});
+  return {LOCPATH: dir, LC_ALL: `${name}.UTF-8`};
+}
+
 // A fresh MiniBrowser on `screen` (from display()). `scale` is the device pixel ratio (whole numbers
-// only: GTK's scale), `lang` the language it reports to pages. Closed with the test.
-async function browse(t, screen, {scale = 1, lang = 'en-US'} = {}) {
+// only: GTK's scale), `lang` the language it reports to pages; `pageLoad` 'eager' returns from a
+// navigation once the document is parsed ('normal': once loaded). Closed with the test.
+async function browse(t, screen, {scale = 1, lang = 'en-US', pageLoad = 'normal'} = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'packdeck-webkit-'));
   const port = await freePort();
-  const locale = lang.replace('-', '_');
+  const locale = localeOf(home, lang);
   const log = [];
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     env: {...process.env, DISPLAY: screen.name, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'),
           XDG_CACHE_HOME: path.join(home, '.cache'), XDG_DATA_HOME: path.join(home, '.local/share'),
-          GDK_SCALE: String(scale), LANGUAGE: locale},
+          GDK_SCALE: String(scale), ...locale},
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   driver.stdout.on('data', (d) => log.push(String(d)));
@@ -84,8 +98,12 @@ async function browse(t, screen, {scale = 1, lang = 'en-US'} = {}) {
   let session = null;
   t.after(async () => {
     if (session) await wd('DELETE', `/session/${session}`).catch(() => {});
-    driver.kill();
-    fs.rmSync(home, {recursive: true, force: true});
+    if (driver.exitCode === null) {
+      driver.kill();
+      await new Promise((ok) => driver.once('exit', ok));
+    }
+    // The browser's helpers may still be writing their caches as they go.
+    fs.rmSync(home, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
   });
   for (let i = 0; ; i++) {
     const ready = await wd('GET', '/status').then((s) => s.ready, () => false);
@@ -94,6 +112,7 @@ async function browse(t, screen, {scale = 1, lang = 'en-US'} = {}) {
     await sleep(100);
   }
   const created = await wd('POST', '/session', {capabilities: {alwaysMatch: {
+    pageLoadStrategy: pageLoad,
     'webkitgtk:browserOptions': {binary: miniBrowser(), args: ['--automation']},
   }}});
   session = created.sessionId;

@@ -20,10 +20,12 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
 const skip = webkit.missing() || false;
 if (skip) console.log(`# WebKit tests skipped: ${skip}`);
 
-let server, base, screen;
+// `online` false answers nothing, as a phone with no network.
+let server, base, screen, online = true;
 before(async () => {
   if (skip) return;
   server = http.createServer((req, res) => {
+    if (!online) return req.socket.destroy();
     const url = new URL(req.url, 'http://x');
     let file = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
     const dir = file.startsWith('/scripts/') ? scripts : site;
@@ -76,4 +78,21 @@ test('WebKit: INSTALL hands the packaged file to the browser as a download, byte
   assert.deepEqual(await browser.run(() => window.packdeckDownloads), ['glow_ores.mcpack']);
   const got = await browser.downloaded('glow_ores.mcpack');
   assert.ok(got.equals(fs.readFileSync(path.join(assets, 'glow_ores.mcpack'))), 'the download is the packaged file');
+});
+
+test('WebKit: after one visit the app starts with no network', {skip}, async (t) => {
+  const browser = await webkit.browse(t, screen);
+  await browser.goto(base);
+  await browser.waitFor(() => window.packdeckStarted, {what: 'the first start'});
+  await browser.waitFor(() => navigator.serviceWorker.ready.then(() => true), {what: 'the service worker'});
+  // The worker takes the page on its next load.
+  await browser.goto(base);
+  await browser.waitFor(() => window.packdeckStarted && navigator.serviceWorker.controller !== null,
+                        {what: 'a page the worker controls'});
+  online = false;
+  t.after(() => { online = true; });
+  await browser.goto(base);
+  await browser.waitFor(() => window.packdeckStarted, {what: 'a start with no network'});
+  assert.equal(await browser.run(() => navigator.serviceWorker.controller !== null), true, 'the worker gave the page');
+  assert.equal(await browser.run(() => document.getElementById('message').style.display), '');
 });
