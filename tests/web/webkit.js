@@ -82,7 +82,7 @@ async function browse(t, screen, {scale = 1, lang = 'en-US', pageLoad = 'normal'
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
     env: {...process.env, DISPLAY: screen.name, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'),
           XDG_CACHE_HOME: path.join(home, '.cache'), XDG_DATA_HOME: path.join(home, '.local/share'),
-          GDK_SCALE: String(scale), ...locale},
+          GDK_SCALE: String(scale), MESA_SHADER_CACHE_DISABLE: 'true', ...locale},
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   driver.stdout.on('data', (d) => log.push(String(d)));

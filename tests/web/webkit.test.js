@@ -94,5 +94,5 @@ test('WebKit: after one visit the app starts with no network', {skip}, async (t)
   await browser.goto(base);
   await browser.waitFor(() => window.packdeckStarted, {what: 'a start with no network'});
   assert.equal(await browser.run(() => navigator.serviceWorker.controller !== null), true, 'the worker gave the page');
-  assert.equal(await browser.run(() => document.getElementById('message').style.display), '');
+  assert.equal(await browser.run(() => window.packdeckLoadFailure || null), null, 'no loading failure');
 });
