@@ -74,29 +74,30 @@ int main() {
     };
     const Text longs[] = {{"64 MiB of words", repeated("words ", 64u << 20)},
                           {"64 MiB without spaces", std::string(64u << 20, 'W')}};
-    std::vector<double> base_time, base_mem;
-    for (int i = 0; i < kRuns; ++i) {
-        const Drawn d = draw_page(box_full);
-        base_time.push_back(d.seconds);
-        base_mem.push_back(d.peak_growth_mib);
-    }
-    const double t_base = median(base_time), m_base = median(base_mem);
+    // Once each first, then the three in turn, so that each run finds the process as warm as the
+    // others (the renderer's buffers, freed pages the allocator hands out again).
+    std::vector<const std::string*> texts = {&box_full};
+    for (const auto& l : longs) texts.push_back(&l.text);
+    std::vector<std::vector<double>> time(texts.size()), mem(texts.size());
+    for (const auto* t : texts) draw_page(*t);
+    for (int i = 0; i < kRuns; ++i)
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            const Drawn d = draw_page(*texts[k]);
+            time[k].push_back(d.seconds);
+            mem[k].push_back(d.peak_growth_mib);
+        }
+    const double t_base = median(time[0]), m_base = median(mem[0]);
     bool ok = true;
     std::printf("\n");
     ok &= bench::table_row("add-on page's description drawn, a box-full of text",
                            bench::format("%.1f ms", t_base * 1e3) + ", " + bench::format("%.1f MiB", m_base), "-", true);
-    for (const auto& l : longs) {
-        std::vector<double> time, mem;
-        for (int i = 0; i < kRuns; ++i) {
-            const Drawn d = draw_page(l.text);
-            time.push_back(d.seconds);
-            mem.push_back(d.peak_growth_mib);
-        }
-        const double ratio = median(time) / t_base, more = median(mem) - m_base;
-        ok &= bench::table_row(std::string("add-on page's description drawn, ") + l.name + ": time over a box-full's",
-                               bench::format("%.2fx", ratio) + bench::format(" (%.1f ms)", median(time) * 1e3),
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+        const char* name = longs[k - 1].name;
+        const double ratio = median(time[k]) / t_base, more = median(mem[k]) - m_base;
+        ok &= bench::table_row(std::string("add-on page's description drawn, ") + name + ": time over a box-full's",
+                               bench::format("%.2fx", ratio) + bench::format(" (%.1f ms)", median(time[k]) * 1e3),
                                "<= 2x", ratio <= 2);
-        ok &= bench::table_row(std::string("add-on page's description drawn, ") + l.name + ": peak memory over a box-full's",
+        ok &= bench::table_row(std::string("add-on page's description drawn, ") + name + ": peak memory over a box-full's",
                                bench::format("%+.1f MiB", more), "<= 16 MiB", more <= 16);
     }
     return ok ? 0 : 1;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <iterator>
 #include <sstream>
 
 #include "engine/path.hpp"
@@ -115,7 +116,7 @@ std::string load_profile_text(const std::string& json_text) {
         throw ProfileError("applicationId", "must be an application identifier, like \"com.example.app\"");
     for (const auto& f : profile_fields()) {
         if (f.kind == FieldDescriptor::Bool) *f.flag = doc[f.name].get<bool>();
-        else *f.text = doc[f.name].get<std::string>();
+        else *f.text = std::move(doc[f.name].get_ref<std::string&>());  // a long text is not held twice
     }
     return doc["applicationId"].get<std::string>();
 }
@@ -123,9 +124,21 @@ std::string load_profile_text(const std::string& json_text) {
 std::string load_profile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ProfileError("profile", "cannot read " + path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return load_profile_text(ss.str());
+    // Read in one piece of the file's size: a stream buffer would grow to twice it, then copy.
+    std::string text;
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), size);
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    } else {  // a pipe has no size: read it as it comes
+        in.clear();
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (in.bad()) throw ProfileError("profile", "cannot read " + path);
+    return load_profile_text(text);
 }
 
 }  // namespace profile
