@@ -82,7 +82,9 @@ target_link_options(packdeck PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=[ccall,FS] -sEXIT_RUNTIME=0
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/packdeck.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/a11y.js"
   "SHELL:--preload-file ${web_stage}/product@/product"
   "SHELL:--preload-file ${web_stage}/fonts@/fonts")
 set_property(TARGET packdeck APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/packdeck.js
+             ${CMAKE_SOURCE_DIR}/src/platform/web/a11y.js
              ${CMAKE_BINARY_DIR}/stage.changed)

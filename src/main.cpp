@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
                                        platform::local_ads::kAdOptionKeys + ")");
     app.add_option("--time-scale", o.time_scale, "game time per wall second in the window")
         ->check(CLI::PositiveNumber);
+    app.add_flag("--reduce-motion", o.reduce_motion, "nothing moves on its own (the skin figure does not turn by itself)");
     app.add_option("--screenshots", o.screenshots, "folder for screenshots");
     app.add_option("--log", o.log_file, "also write the log to this file");
     app.add_option("--window-width", o.window_width, "window width in pixels")->check(CLI::PositiveNumber);

@@ -12,6 +12,7 @@
 #include "host/device_texts.hpp"
 #include "host/host.hpp"
 #include "host/web/page.hpp"
+#include "host/web/page_a11y.hpp"
 #include "automation/script.hpp"
 #include "platform/web/browser.hpp"
 #include "platform/web/files/storage.hpp"
@@ -41,6 +42,7 @@ void start(int storage_loaded) {
     o.lang_given = true;
     o.text_variant = "download";  // INSTALL here downloads the package, and the hints say so
     o.ads = platform::web::page_query("ads");
+    o.reduce_motion = automation::page_reduces_motion();
     o.screenshots = "/shots";  // names only: the page keeps each shot (window.packdeckShots)
     const std::string script_name = platform::web::page_query("script");
     const bool scripted = !script_name.empty();

@@ -1,4 +1,7 @@
 // The script lines every run has: time, taps, calls, keys, drags, and what is shown or logged.
+#include <map>
+
+#include "host/accessibility.hpp"
 #include "host/host.hpp"
 #include "engine/echo.hpp"
 #include "automation/invoke.hpp"
@@ -84,8 +87,20 @@ std::string call_cmd(Host& host, const Words& a) {
     return "";
 }
 
+// The keyboard's keys a script presses; Escape is the back key.
+const std::map<std::string, NavKey>& nav_keys() {
+    static const std::map<std::string, NavKey> keys = {
+        {"tab", NavKey::Tab},     {"shift-tab", NavKey::ShiftTab}, {"enter", NavKey::Enter}, {"space", NavKey::Space},
+        {"left", NavKey::Left},   {"right", NavKey::Right},        {"up", NavKey::Up},       {"down", NavKey::Down}};
+    return keys;
+}
+
 std::string key_cmd(Host& host, const Words& a) {
-    if (a[0] != "back") return "unknown key " + engine::echo(a[0]);
+    if (const auto k = nav_keys().find(a[0]); k != nav_keys().end()) {
+        press_nav_key(host, k->second);
+        host.step_frame();
+        return "";
+    }
     host.runtime().push_key(engine::Key::Back, true);
     host.step_frame();
     host.runtime().push_key(engine::Key::Back, false);
@@ -121,7 +136,20 @@ bool text_shown(Host& host, const std::string& text) {
     return false;
 }
 
-std::string validate_key(const Words& a) { return a[0] == "back" ? "" : "the only key is back"; }
+std::string validate_back(const Words& a) { return a[0] == "back" ? "" : "the only key to hold is back"; }
+std::string validate_key(const Words& a) {
+    return a[0] == "back" || a[0] == "escape" || nav_keys().count(a[0])
+               ? ""
+               : "the keys are back, escape, tab, shift-tab, enter, space, left, right, up and down";
+}
+
+// What the keyboard's focus is on: its name, or "" for nothing.
+std::string expect_focus_cmd(Host& host, const Words& a) {
+    const AccessItem* f = host.accessibility().focused();
+    const std::string on = f ? f->name : "";
+    if (on == a[0]) return "";
+    return f ? "the focus is on \"" + engine::echo(on) + "\" (" + role_name(f->role) + ")" : std::string("nothing has the focus");
+}
 
 AUTOMATION_COMMAND(wait, {"wait", 1, 1, [](const Words& a) { return need_number(a, 0, 0, kMaxScriptSeconds); },
                           wait_cmd});
@@ -140,10 +168,11 @@ AUTOMATION_COMMAND(call, {"call", 1, 2,
 AUTOMATION_COMMAND(key, {"key", 1, 1, validate_key, key_cmd});
 AUTOMATION_COMMAND(hold, {"hold", 2, 2,
                           [](const Words& a) {
-                              auto why = validate_key(a);
+                              auto why = validate_back(a);
                               return why.empty() ? need_whole(a, 1, 1, kMaxScriptFrames) : why;
                           },
                           hold_cmd});
+AUTOMATION_COMMAND(expect_focus, {"expect focus", 1, 1, nullptr, expect_focus_cmd});
 AUTOMATION_COMMAND(drag, {"drag", 2, 3,
                           [](const Words& a) {
                               auto why = need_number(a, 1, -kMaxDragUnits, kMaxDragUnits);

@@ -1,5 +1,8 @@
 #include "engine/color.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 namespace {
 int hex_digit(char c) {
@@ -20,6 +23,24 @@ std::optional<Color> parse_color(std::string_view text) {
         channel[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
     }
     return Color{channel[0], channel[1], channel[2], 1.0f};
+}
+
+double relative_luminance(const Color& c) {
+    auto linear = [](float v) {
+        const double x = v;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double contrast_ratio(const Color& a, const Color& b) {
+    const double la = relative_luminance(a), lb = relative_luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+Color blend_over(const Color& top, const Color& under) {
+    const float t = top.a;
+    return {top.r * t + under.r * (1 - t), top.g * t + under.g * (1 - t), top.b * t + under.b * (1 - t), 1};
 }
 
 }  // namespace engine

@@ -12,4 +12,11 @@ struct Color {
 // "#RRGGBB" to an opaque colour; any other form does not parse.
 std::optional<Color> parse_color(std::string_view text);
 
+// WCAG's relative luminance of a colour (its alpha left aside), and the contrast ratio of two,
+// from 1 to 21.
+double relative_luminance(const Color& c);
+double contrast_ratio(const Color& a, const Color& b);
+// `top` drawn at its alpha over an opaque `under`.
+Color blend_over(const Color& top, const Color& under);
+
 }  // namespace engine

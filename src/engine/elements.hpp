@@ -18,12 +18,12 @@ public:
     const Color& color() const { return m_color; }
     void set_color(const Color& c) { m_color = c; mark_visual_change(); }
     const std::string& sprite() const { return m_sprite; }
-    void set_sprite(std::string s) { m_sprite = std::move(s); mark_visual_change(); }
+    void set_sprite(std::string s) { m_sprite = std::move(s); mark_semantic_change(); }
     // Horizontal fill from the left; only drawn partially when `filled` is set.
     float fill_amount() const { return m_fill; }
-    void set_fill_amount(float f) { m_fill = f; mark_visual_change(); }
+    void set_fill_amount(float f) { m_fill = f; mark_semantic_change(); }
     bool filled() const { return m_filled; }
-    void set_filled(bool f) { m_filled = f; mark_visual_change(); }
+    void set_filled(bool f) { m_filled = f; mark_semantic_change(); }
     // A picture with a direction (a back arrow) is drawn flipped in a right-to-left layout;
     // every other picture keeps its own orientation.
     bool flip_in_rtl = false;
@@ -47,7 +47,7 @@ private:
 class RawImage {
 public:
     const std::string& texture() const { return m_texture; }
-    void set_texture(std::string t) { m_texture = std::move(t); mark_visual_change(); }
+    void set_texture(std::string t) { m_texture = std::move(t); mark_semantic_change(); }
     const Color& color() const { return m_color; }
     void set_color(const Color& c) { m_color = c; mark_visual_change(); }
     bool raycast = true;
@@ -80,7 +80,7 @@ private:
 class Text {
 public:
     const std::string& text() const { return m_text; }
-    void set_text(std::string t) { m_text = std::move(t); mark_visual_change(); }
+    void set_text(std::string t) { m_text = std::move(t); mark_semantic_change(); }
     // The entry of the product's text table this label shows ("" when its text is fixed).
     const std::string& key() const { return m_key; }
     void set_key(std::string k) { m_key = std::move(k); }
@@ -129,7 +129,7 @@ public:
     void set_interactable(bool i, std::string why_not = {}) {
         m_interactable = i;
         m_why_not = i ? std::string() : std::move(why_not);
-        mark_visual_change();
+        mark_semantic_change();
     }
     const std::string& why_not() const { return m_why_not; }
     bool pressed() const { return m_pressed; }

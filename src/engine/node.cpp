@@ -30,23 +30,23 @@ void Node::set_active(bool active) {
     if (active && rt && !rt->may_show(*this)) return;
     if (!active && parent_active && rt) rt->on_deactivating(*this);
     m_active = active;
-    mark_visual_change();
+    mark_semantic_change();
     if (active && parent_active && rt) rt->on_activated(*this);
 }
 
 void Node::set_position(Vec2 p) {
     m_position = p;
-    mark_visual_change();
+    mark_semantic_change();
 }
 
 void Node::set_size(Vec2 s) {
     m_size = s;
-    mark_visual_change();
+    mark_semantic_change();
 }
 
 void Node::set_mirrors(bool m) {
     m_mirrors = m;
-    mark_visual_change();
+    mark_semantic_change();
 }
 
 bool Node::mirrored() const {
@@ -82,7 +82,7 @@ Node& Node::add_child(std::shared_ptr<Node> child) {
     child->m_parent = this;
     child->set_scene(m_scene);
     m_children.push_back(child);
-    mark_visual_change();
+    mark_semantic_change();
     if (m_scene && m_scene->runtime() && child->active_in_hierarchy())
         m_scene->runtime()->on_activated(*child);
     return *child;
@@ -121,7 +121,7 @@ void Node::destroy() {
                 siblings.erase(it);
                 ++s_removals;
                 m_parent = nullptr;
-                mark_visual_change();
+                mark_semantic_change();
                 return;
             }
     }

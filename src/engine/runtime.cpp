@@ -135,7 +135,7 @@ void Runtime::set_scene(std::unique_ptr<Scene> scene, int index) {
     if (!m_scene) return;
     m_scene->m_runtime = this;
     if (m_prepare_scene) m_prepare_scene(*m_scene);
-    mark_visual_change();
+    mark_semantic_change();
     if (m_scene->root().active_self()) on_activated(m_scene->root());
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "host/accessibility.hpp"
 #include "host/device_texts.hpp"
 #include "host/host.hpp"
 #include "automation/script.hpp"
@@ -188,7 +189,7 @@ void banner(engine::Rect r, Language l, render::Overlay& o) {
 
 }  // namespace
 
-std::vector<render::Overlay> device_overlays(Host& host) {
+std::vector<render::Overlay> device_screen_overlays(Host& host) {
     std::vector<render::Overlay> out;
     const auto m = host.ad_network().screen_model();
     render::Overlay banners;
@@ -232,6 +233,12 @@ double next_device_change(Host& host) {
         next = std::min(next, now + std::max(left - (std::ceil(left) - 1), 1e-3));
     }
     return next;
+}
+
+std::vector<render::Overlay> device_overlays(Host& host) {
+    auto out = device_screen_overlays(host);
+    out.push_back(host.accessibility().focus_ring());
+    return out;
 }
 
 bool device_blocks(Host& host, engine::Vec2 p) {

@@ -13,6 +13,8 @@ namespace automation {
 class Host;
 
 std::vector<platform::render::Overlay> device_overlays(Host& host);
+// The same without the keyboard's focus ring: the ad network's screens, banners and the notice.
+std::vector<platform::render::Overlay> device_screen_overlays(Host& host);
 
 // Game time at which device_overlays will next look different on its own (a countdown's
 // second, a video's progress, a notice going): +inf when nothing of it changes by itself.

@@ -1,5 +1,6 @@
 #include "host/host.hpp"
 
+#include "host/accessibility.hpp"
 #include "host/device_texts.hpp"
 
 #include "engine/changes.hpp"
@@ -15,7 +16,7 @@
 
 namespace automation {
 
-Host::Host(Options options) : m_options(std::move(options)) {
+Host::Host(Options options) : m_options(std::move(options)), m_accessibility(std::make_unique<Accessibility>(*this)) {
     platform::local_ads::AdOptions ad_options;
     try {
         ad_options = platform::local_ads::parse_ad_options(m_options.ads);
@@ -61,6 +62,7 @@ Host::Host(Options options) : m_options(std::move(options)) {
     settings.application_id = m_application_id;
     settings.data_dir = m_options.data_dir;
     settings.assets_dir = m_options.assets;
+    settings.reduce_motion = m_options.reduce_motion;
     settings.launch_programs = !m_options.headless && m_options.script.empty();
     settings.on_notice = [this](const std::string& text, double seconds) { show_notice(text, seconds); };
     try {

@@ -26,6 +26,8 @@ class JvmDevice;
 
 namespace automation {
 
+class Accessibility;
+
 // The app cannot start: bad profile, scene, option. Exit status 2.
 class StartupError : public std::runtime_error {
 public:
@@ -82,6 +84,9 @@ public:
     // the reference canvas.
     bool covered_at(engine::Vec2 canvas_point) const;
 
+    // What a screen reader and the keyboard find on screen, and the keyboard's focus.
+    Accessibility& accessibility() { return *m_accessibility; }
+
     // Folders where the screens' image names are looked up: the packaged assets, then the
     // scene files' folder.
     std::vector<std::string> image_dirs() const;
@@ -125,6 +130,7 @@ private:
         }
     };
     std::shared_ptr<Mailbox> m_mailbox;
+    std::unique_ptr<Accessibility> m_accessibility;
     struct Notice {
         std::string text;
         double until = 0;  // game time

@@ -25,6 +25,7 @@ struct Options {
     std::string ads;
     std::string screenshots;
     std::string log_file;
+    bool reduce_motion = false;  // nothing moves on its own (the skin page's figure stays still)
     double time_scale = 1.0;
     int window_width = 0;  // 0: fit the screen
     int window_height = 0;

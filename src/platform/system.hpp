@@ -24,6 +24,8 @@ public:
     // A short notice over whatever is on screen for `seconds`, the device's own (the phone's
     // toast): it stays up when the app changes screens.
     virtual void show_notice(const std::string& text, double seconds) = 0;
+    // The user asked for less motion (the browser's prefers-reduced-motion): nothing moves on its own.
+    virtual bool reduce_motion() const { return false; }
 };
 
 }  // namespace platform

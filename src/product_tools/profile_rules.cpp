@@ -103,12 +103,6 @@ const Extension kExtensions[] = {
     {"Wallpaper1", ".png"}, {"Wallpaper2", ".png"},
 };
 
-// WCAG's relative luminance of an opaque colour.
-double relative_luminance(const engine::Color& c) {
-    auto channel = [](float v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
-}
-
 }  // namespace
 
 long utf8_length(std::string_view text) {
@@ -168,7 +162,7 @@ void check_profile_fields(const json& doc, Problems& out) {
     // full only when the fill is the brighter, by the 3:1 that a part of a picture needs.
     if (const auto fill = engine::parse_color(value("ColorProgressBar")), track = engine::parse_color(value("ButtonColor"));
         fill && track) {
-        const double lf = relative_luminance(*fill), lt = relative_luminance(*track);
+        const double lf = engine::relative_luminance(*fill), lt = engine::relative_luminance(*track);
         const double ratio = (std::max(lf, lt) + 0.05) / (std::min(lf, lt) + 0.05);
         const std::string rule_text = "ColorProgressBar: the bar's fill must be brighter than its track (ButtonColor) by 3:1 or more; ";
         if (lf <= lt) {

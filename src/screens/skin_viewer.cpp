@@ -17,8 +17,6 @@ namespace {
 
 constexpr double turn_step = 1.0 / 60;  // every frame of a 60 Hz display
 constexpr float degrees_per_second = 30;  // one slow turn in 12 s
-// Canvas units of drag per degree: a drag across the figure turns it about half way.
-constexpr float degrees_per_unit = 0.4f;
 constexpr float pitch_limit = 35;
 
 const std::string& skin_file(int n) {
@@ -74,7 +72,7 @@ void SkinViewer::on_enable() {
     model.set_texture(skin_file(skin));
     model.set_yaw(0);
     model.set_pitch(0);
-    start_sequence(turn_once());
+    if (!engine::runtime().system().reduce_motion()) start_sequence(turn_once());
 }
 
 engine::Sequence SkinViewer::turn_once() {
@@ -95,6 +93,6 @@ engine::Sequence SkinViewer::turn_once() {
 void SkinViewer::on_drag(float dx, float dy) {
     m_touched = true;
     engine::SkinModel& model = figure();
-    model.set_yaw(std::fmod(model.yaw() + dx * degrees_per_unit, 360.0f));
-    model.set_pitch(std::clamp(model.pitch() - dy * degrees_per_unit, -pitch_limit, pitch_limit));
+    model.set_yaw(std::fmod(model.yaw() + dx * kDegreesPerUnit, 360.0f));
+    model.set_pitch(std::clamp(model.pitch() - dy * kDegreesPerUnit, -pitch_limit, pitch_limit));
 }

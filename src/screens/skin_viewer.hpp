@@ -1,7 +1,8 @@
 #pragma once
 // The skin page's 3-D figure: the profile's skin on the game's player figure, with the arm width
 // the product's skins.json gives it. It shows the front first, turns once round on its own, then
-// rests (and draws nothing) until dragged; a drag turns it, and stops the turn on its own.
+// rests (and draws nothing) until dragged; a drag turns it, and stops the turn on its own. A user
+// who asked for less motion sees it rest at the front from the start.
 #include <string>
 
 #include "engine/component.hpp"
@@ -12,6 +13,8 @@ class SkinViewer : public engine::Component, public engine::DragHandler {
 public:
     static void describe(engine::TypeBuilder<SkinViewer>& t);
     int skin = 1;  // the profile's Skin1 ... Skin6; the node carries the skin_model
+    // Degrees of turn per canvas unit of drag: a drag across the figure turns it about half way.
+    static constexpr float kDegreesPerUnit = 0.4f;
 
     void start() override;
     void on_enable() override;

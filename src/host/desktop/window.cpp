@@ -10,8 +10,10 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
+#include "host/accessibility.hpp"
 #include "host/device_screens.hpp"
 #include "host/host.hpp"
 #include "automation/script.hpp"
@@ -51,6 +53,21 @@ std::string no_display() {
 // from another thread (an asset read): nothing wakes it for nothing. Only while a frame must
 // run (a wait tested every frame, input to handle) does it step at the frame rate.
 constexpr double active_sleep = 1.0 / 60.0;
+
+// The keyboard's keys of the focus road: Tab and Shift+Tab, Enter and Space, the arrows.
+std::optional<NavKey> nav_key(const SDL_Keysym& k) {
+    switch (k.sym) {
+    case SDLK_TAB: return (k.mod & KMOD_SHIFT) ? NavKey::ShiftTab : NavKey::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return NavKey::Enter;
+    case SDLK_SPACE: return NavKey::Space;
+    case SDLK_LEFT: return NavKey::Left;
+    case SDLK_RIGHT: return NavKey::Right;
+    case SDLK_UP: return NavKey::Up;
+    case SDLK_DOWN: return NavKey::Down;
+    default: return std::nullopt;
+    }
+}
 
 // Whether two drawings of the device's screens look the same (their tap actions aside).
 bool same_look(const std::vector<render::Overlay>& a, const std::vector<render::Overlay>& b) {
@@ -266,6 +283,13 @@ private:
             if (e.motion.state & SDL_BUTTON_LMASK) m_gestures.move(canvas_point(e.motion.x, e.motion.y));
             break;
         case SDL_KEYDOWN:
+            // Held, the arrows and Tab repeat (an arrow keeps turning the figure); Enter, Space and
+            // the back key act once.
+            if (const auto nav = nav_key(e.key.keysym)) {
+                if (!e.key.repeat || (*nav != NavKey::Enter && *nav != NavKey::Space)) press_nav_key(m_host, *nav);
+                m_dirty = true;
+                break;
+            }
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) back(true);
             else if (e.key.keysym.sym == SDLK_F12) screenshot_key();

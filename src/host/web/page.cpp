@@ -11,6 +11,7 @@
 
 #include "host/device_screens.hpp"
 #include "host/host.hpp"
+#include "host/web/page_a11y.hpp"
 #include "engine/changes.hpp"
 #include "engine/log.hpp"
 #include "platform/render/offscreen.hpp"
@@ -36,6 +37,9 @@ public:
           m_gestures(device_gestures(host, m_dirty)) {}
 
     std::string open() {
+        // Keys go to the page's accessible layer (Tab, Enter and Space on its buttons), not to SDL,
+        // which would keep them from the browser: the canvas never takes the focus.
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot draw in the page: ") + SDL_GetError();
         const int w = EM_ASM_INT({ return window.innerWidth; }), h = EM_ASM_INT({ return window.innerHeight; });
         // The window gives the canvas its size and its events. The app is drawn by SDL's own
@@ -54,7 +58,9 @@ public:
             draw_if_changed();
             platform::web::flush_storage_if_changed();
             m_tcf.publish(m_host.ad_network());
+            publish_accessibility(m_host, [this](const engine::Rect& r) { return css_rect(r); }, m_layout);
         };
+        set_accessible_host(&m_host, [this] { input(); });
         return "";
     }
 
@@ -132,6 +138,16 @@ private:
         packdeck_js_wake_after(std::isfinite(wait) ? std::max(0, static_cast<int>(std::ceil(wait * 1000))) : -1);
     }
 
+    // A canvas rectangle in the page's CSS pixels: the inverse of where a tap lands (canvas_point).
+    engine::Rect css_rect(const engine::Rect& r) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(m_window, &ww, &wh);
+        const engine::Vec2 a = canvas_point(0, 0), b = canvas_point(ww, wh);
+        const float sx = b.x != a.x ? static_cast<float>(ww) / (b.x - a.x) : 1;
+        const float sy = b.y != a.y ? static_cast<float>(wh) / (b.y - a.y) : 1;
+        return {(r.x - a.x) * sx, (r.y - a.y) * sy, r.w * sx, r.h * sy};
+    }
+
     // The drawing takes the canvas's pixel size (its CSS size times the device's pixel ratio,
     // so text stays crisp). "" when it could be made, else why not.
     std::string refit() {
@@ -140,6 +156,7 @@ private:
         w = std::max(w, 1);
         h = std::max(h, 1);
         m_dirty = true;
+        ++m_layout;  // the accessible layer is placed again
         if (m_screen && m_screen->width() == w && m_screen->height() == h) {
             m_screen->renderer().forget_output();  // setting the canvas's size cleared it
             return "";
@@ -249,6 +266,7 @@ private:
     bool m_dirty = true, m_sleeping = false, m_back_up = false;
     SDL_FingerID m_finger = -1;  // the finger that drives the gestures, -1: none
     std::uint64_t m_revision = 0;
+    std::uint64_t m_layout = 0;  // refits so far
     std::vector<render::Overlay> m_drawn;
     std::chrono::steady_clock::time_point m_last_input = std::chrono::steady_clock::now();
     PointerGestures m_gestures;

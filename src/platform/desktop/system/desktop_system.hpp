@@ -14,6 +14,7 @@ struct SystemSettings {
     std::string data_dir;      // --data-dir; empty: $XDG_DATA_HOME/<application id>
     std::string assets_dir;
     Resolution resolution;
+    bool reduce_motion = false;  // --reduce-motion, or the browser's preference
     bool launch_programs = true;  // false in headless runs: URLs are recorded, not opened
     // Draws a notice over the app (the window's overlay); none: notices are only logged.
     std::function<void(const std::string& text, double seconds)> on_notice;
@@ -34,6 +35,7 @@ public:
     Resolution screen_resolution() const override { return m_settings.resolution; }
     void open_url(const std::string& url) override;
     void show_notice(const std::string& text, double seconds) override;
+    bool reduce_motion() const override { return m_settings.reduce_motion; }
 
     void set_resolution(Resolution r) { m_settings.resolution = r; }
     const std::vector<std::string>& opened_urls() const { return m_urls; }

@@ -1,0 +1,678 @@
+#include "host/accessibility.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "host/device_screens.hpp"
+#include "host/host.hpp"
+#include "engine/changes.hpp"
+#include "engine/color.hpp"
+#include "engine/runtime.hpp"
+#include "profile/app_profile.hpp"
+#include "profile/strings.hpp"
+#include "screens/skin_viewer.hpp"
+
+namespace automation {
+namespace render = platform::render;
+using engine::Node;
+using engine::Rect;
+
+const char* role_name(AccessRole role) {
+    switch (role) {
+    case AccessRole::Button: return "button";
+    case AccessRole::Link: return "link";
+    case AccessRole::RadioGroup: return "radiogroup";
+    case AccessRole::Radio: return "radio";
+    case AccessRole::Figure: return "figure";
+    case AccessRole::Heading: return "heading";
+    case AccessRole::Text: return "text";
+    case AccessRole::Image: return "img";
+    case AccessRole::ProgressBar: return "progressbar";
+    case AccessRole::Status: return "status";
+    case AccessRole::Dialog: return "dialog";
+    }
+    return "text";
+}
+
+bool AccessItem::focusable() const {
+    return role == AccessRole::Button || role == AccessRole::Link || role == AccessRole::Radio ||
+           role == AccessRole::Figure;
+}
+
+const AccessItem* AccessTree::find(const std::string& key) const {
+    for (const auto& i : items)
+        if (i.key == key) return &i;
+    return nullptr;
+}
+
+namespace {
+
+constexpr float kCanvasW = 1080, kCanvasH = 1920;
+
+// Buttons that take the user to an address rather than act in the app.
+bool opens_address(Node& n) {
+    static const std::set<std::string> ops = {"OpenPolicy.Click", "CloseRatImage.Open", "down.OpenGameStore",
+                                              "UseInGame.OpenGameStore"};
+    for (const auto& b : n.button()->bindings)
+        if (ops.count(b.type + "." + b.operation)) return true;
+    return false;
+}
+
+// Cards whose words change as something happens: a screen reader says them when they do.
+bool is_state_card(const Node& n) { return n.name() == "HandOff" || n.name() == "UseStatus"; }
+
+bool is_title(Node& n) {
+    const engine::Text* t = n.text();
+    return n.name() == "Title" || (t->bold() && t->font_size() >= 70);
+}
+
+// A picture's name from the words nearest to it: a "Name" label beside it or in a parent, else
+// the screen's title.
+std::string nearby_name(Node& n) {
+    for (Node* up = n.parent(); up; up = up->parent())
+        for (const char* wanted : {"Name", "Title"})
+            for (const auto& c : up->children())
+                if (c->name() == wanted && c->active_in_hierarchy() && c->text() && !c->text()->text().empty())
+                    return c->text()->text();
+    return "";
+}
+
+std::string replaced(std::string text, const std::string& field, const std::string& value) {
+    if (const auto at = text.find(field); at != std::string::npos) text.replace(at, field.size(), value);
+    return text;
+}
+
+std::string addon_name(int addon, Language l) {
+    if (addon == 2) return AppProfile::ModName2EN;
+    switch (l) {
+    case Language::Russian: return AppProfile::ModName1RU;
+    case Language::Spanish: return AppProfile::ModName1ESP;
+    case Language::Portuguese: return AppProfile::ModName1POR;
+    case Language::Arabic: return AppProfile::ModName1ARA;
+    case Language::English: break;
+    }
+    return AppProfile::ModName1EN;
+}
+
+std::string app_name() {
+    std::string s = AppProfile::AppName1;
+    if (!AppProfile::AppName2.empty()) s += (s.empty() ? "" : " ") + AppProfile::AppName2;
+    return s;
+}
+
+int first_digit(const std::string& s) {
+    for (char c : s)
+        if (std::isdigit(static_cast<unsigned char>(c))) return c - '0';
+    return 0;
+}
+
+// What a picture shows, by the product's picture names: the add-ons' pictures, the app icon;
+// the others (skins, wallpapers) by the words beside them. "" for a picture that only decorates
+// (the background, icons, rims).
+std::string picture_name(Node& n, const std::string& sprite, Language l) {
+    if (sprite.rfind("icon_", 0) == 0 || sprite.rfind("star_", 0) == 0 || sprite == "background.png") return "";
+    if (sprite == "app_icon.png") return app_name();
+    if (sprite.rfind("addon", 0) == 0) {
+        const int addon = first_digit(sprite);
+        const std::string name = addon_name(addon == 2 || addon == 4 ? 2 : 1, l);
+        if (const auto shot = sprite.find("_shot"); shot != std::string::npos)
+            return replaced(replaced(profile::text("a11y.screenshot", l), "{name}", name), "{n}",
+                            std::to_string(first_digit(sprite.substr(shot))));
+        return name;
+    }
+    return nearby_name(n);
+}
+
+// An icon's word, for a button that has no words of its own.
+std::string icon_name(const std::string& sprite, Language l) {
+    if (sprite == "icon_back.png") return profile::text("common.back", l);
+    if (sprite == "icon_close.png") return profile::text("common.close", l);
+    if (sprite == "icon_video.png") return profile::text("a11y.play_video", l);
+    return "";
+}
+
+bool inside(const Rect& r, engine::Vec2 p) { return r.contains(p); }
+engine::Vec2 centre(const Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+Rect united(const Rect& a, const Rect& b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+// The node's rectangle as drawn: inside every clipping parent and the canvas. Empty when none
+// of it shows.
+Rect shown_rect(Node& n) {
+    Rect r = n.world_rect();
+    auto cut = [&r](const Rect& c) {
+        const float x0 = std::max(r.x, c.x), y0 = std::max(r.y, c.y);
+        const float x1 = std::min(r.x + r.w, c.x + c.w), y1 = std::min(r.y + r.h, c.y + c.h);
+        r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    };
+    for (Node* up = n.parent(); up; up = up->parent())
+        if (up->clips()) cut(up->world_rect());
+    cut({0, 0, kCanvasW, kCanvasH});
+    return r;
+}
+
+bool covers_canvas(Node& n) {
+    engine::Image* img = n.image();
+    if (!img || !img->raycast || (img->color().a <= 0 && img->sprite().empty())) return false;
+    const Rect r = n.world_rect();
+    return r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= kCanvasW - 0.5f && r.y + r.h >= kCanvasH - 0.5f;
+}
+
+bool has_button_above(Node& n) {
+    for (Node* up = n.parent(); up; up = up->parent())
+        if (up->button()) return true;
+    return false;
+}
+
+struct Walker {
+    Language lang;
+    std::vector<AccessItem> items;
+    std::set<const Node*> spoken;  // labels already said as part of a button's name
+    std::set<std::string> named_groups;  // labels already said as a rating's name
+
+    static std::string key_of(const Node& n) { return "n" + std::to_string(n.serial()); }
+
+    // A button's words: its own labels, and those drawn over it by its siblings; else its icon's.
+    std::string button_name(Node& b) {
+        std::string name;
+        auto add = [&name](const std::string& t) {
+            if (t.empty()) return;
+            if (!name.empty()) name += " ";
+            name += t;
+        };
+        std::vector<Node*> stack{&b};
+        while (!stack.empty()) {
+            Node* n = stack.back();
+            stack.pop_back();
+            if (n != &b && !n->active_self()) continue;
+            if (n->text()) add(n->text()->text());
+            for (auto it = n->children().rbegin(); it != n->children().rend(); ++it) stack.push_back(it->get());
+        }
+        if (Node* parent = b.parent()) {
+            const Rect r = b.world_rect();
+            for (const auto& s : parent->children())
+                if (s.get() != &b && s->active_in_hierarchy() && s->text() && !s->button() && s->children().empty() &&
+                    inside(r, centre(s->world_rect()))) {
+                    add(s->text()->text());
+                    spoken.insert(s.get());
+                }
+        }
+        if (name.empty()) {
+            // The first picture inside it, else its own.
+            for (const auto& c : b.children())
+                if (c->active_self() && c->image() && !icon_name(c->image()->sprite(), lang).empty())
+                    return icon_name(c->image()->sprite(), lang);
+            if (b.image()) return icon_name(b.image()->sprite(), lang);
+        }
+        return name;
+    }
+
+    // A row of star buttons is one rating: a radio group named by the words before it.
+    bool star_row(Node& row) {
+        int stars = 0;
+        for (const auto& c : row.children())
+            if (c->active_self()) {
+                if (!c->button() || !c->image() || c->image()->sprite().rfind("star_", 0) != 0) return false;
+                ++stars;
+            }
+        return stars >= 2;
+    }
+
+    void add_star_row(Node& row) {
+        AccessItem group;
+        group.key = key_of(row);
+        group.role = AccessRole::RadioGroup;
+        if (Node* parent = row.parent()) {
+            Node* before = nullptr;
+            for (const auto& s : parent->children()) {
+                if (s.get() == &row) break;
+                if (s->active_self() && s->text() && !s->text()->text().empty()) before = s.get();
+            }
+            if (before) {
+                group.name = before->text()->text();
+                named_groups.insert(key_of(*before));
+            }
+        }
+        // One star per number: a lit star is drawn over the dim one of its number and takes its taps.
+        std::map<int, Node*> by_number;
+        for (const auto& c : row.children())
+            if (c->active_self()) {
+                by_number[first_digit(c->name())] = c.get();
+                group.rect = united(group.rect, shown_rect(*c));
+            }
+        std::vector<Node*> stars;
+        int value = 0;
+        for (const auto& [n, star] : by_number) {
+            stars.push_back(star);
+            if (star->image()->sprite().rfind("star_on", 0) == 0) value = n;
+        }
+        const int group_index = static_cast<int>(items.size());
+        items.push_back(group);
+        for (Node* s : stars) {
+            AccessItem star;
+            star.key = key_of(*s);
+            star.role = AccessRole::Radio;
+            const int n = first_digit(s->name());
+            star.name = replaced(profile::text("a11y.star", lang), "{n}", std::to_string(n));
+            star.rect = shown_rect(*s);
+            star.group = group_index;
+            star.checked = value > 0 && n == value;
+            star.disabled = !s->button()->interactable();
+            items.push_back(star);
+        }
+    }
+
+    void node(Node& n, bool under_button) {
+        if (!n.active_self()) return;
+        const Rect r = shown_rect(n);
+        if (!under_button && r.w > 0 && r.h > 0) {
+            if (n.button()) {
+                AccessItem b;
+                b.key = key_of(n);
+                b.role = opens_address(n) ? AccessRole::Link : AccessRole::Button;
+                b.name = button_name(n);
+                b.rect = r;
+                b.disabled = !n.button()->interactable();
+                items.push_back(b);
+            } else if (star_row(n)) {
+                add_star_row(n);
+                return;
+            } else if (engine::SkinModel* m = n.skin_model(); m && !m->texture().empty()) {
+                AccessItem f;
+                f.key = key_of(n);
+                f.role = AccessRole::Figure;
+                f.name = replaced(profile::text("a11y.figure", lang), "{name}", nearby_name(n));
+                f.rect = r;
+                f.action = profile::text("a11y.turn", lang);
+                f.value = static_cast<int>(std::lround(std::fmod(std::fmod(m->yaw(), 360.0f) + 360.0f, 360.0f)));
+                items.push_back(f);
+            } else if (n.text() && !n.text()->text().empty() && !spoken.count(&n)) {
+                AccessItem t;
+                t.key = key_of(n);
+                t.role = is_state_card(n) ? AccessRole::Status : is_title(n) ? AccessRole::Heading : AccessRole::Text;
+                t.name = n.text()->text();
+                t.rect = r;
+                items.push_back(t);
+            } else if (n.image() && n.image()->filled()) {
+                AccessItem p;
+                p.key = key_of(n);
+                p.role = AccessRole::ProgressBar;
+                p.rect = r;
+                p.value = static_cast<int>(std::lround(std::clamp(n.image()->fill_amount(), 0.0f, 1.0f) * 100));
+                items.push_back(p);
+            } else if ((n.image() && !n.image()->sprite().empty() && n.image()->color().a > 0) || n.raw_image()) {
+                const std::string sprite = n.image() ? n.image()->sprite() : n.raw_image()->texture();
+                if (std::string name = picture_name(n, sprite, lang); !name.empty()) {
+                    AccessItem i;
+                    i.key = key_of(n);
+                    i.role = AccessRole::Image;
+                    i.name = std::move(name);
+                    i.rect = r;
+                    items.push_back(i);
+                }
+            }
+        }
+        // What a button holds is its name, not parts of their own.
+        for (const auto& c : n.children()) node(*c, under_button || n.button());
+    }
+};
+
+// A progress bar is named by the short words just before it ("Loading..."), else by its
+// screen's title.
+void name_progress_bars(std::vector<AccessItem>& items) {
+    constexpr std::size_t kShort = 40;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].role != AccessRole::ProgressBar) continue;
+        for (std::size_t j = i; j-- > 0;)
+            if (items[j].role == AccessRole::Text || items[j].role == AccessRole::Heading) {
+                if (items[j].role == AccessRole::Text && items[j].name.size() <= kShort) items[i].name = items[j].name;
+                break;
+            }
+        for (std::size_t j = 0; items[i].name.empty() && j < items.size(); ++j)
+            if (items[j].role == AccessRole::Heading) items[i].name = items[j].name;
+    }
+}
+
+// Two buttons of one screen that say the same ("Save" under each wallpaper) are told apart by
+// what stands above each in its column.
+void tell_apart(std::vector<AccessItem>& items) {
+    auto pressable = [](const AccessItem& i) { return i.role == AccessRole::Button || i.role == AccessRole::Link; };
+    std::vector<AccessItem*> twins;
+    for (auto& b : items)
+        if (pressable(b) && std::count_if(items.begin(), items.end(), [&](const AccessItem& o) {
+                                return pressable(o) && o.name == b.name;
+                            }) > 1)
+            twins.push_back(&b);
+    for (AccessItem* twin : twins) {
+        AccessItem& b = *twin;
+        const AccessItem* best = nullptr;
+        for (const auto& o : items) {
+            if ((o.role != AccessRole::Text && o.role != AccessRole::Image) || o.name.empty()) continue;
+            const float cx = o.rect.x + o.rect.w / 2;
+            if (cx < b.rect.x || cx > b.rect.x + b.rect.w || o.rect.y + o.rect.h > b.rect.y) continue;
+            if (!best || o.rect.y > best->rect.y) best = &o;
+        }
+        if (best) b.name += ", " + best->name;
+    }
+}
+
+// Reading order: rows from the top, each read in the language's direction; an item whose middle
+// lies within the first of a row's height joins that row. A group's members follow it.
+void reading_order(std::vector<AccessItem>& items, bool rtl) {
+    struct Entry {
+        std::size_t first, count;  // a group with its members, or one item
+        Rect rect;
+    };
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < items.size();) {
+        std::size_t n = 1;
+        while (i + n < items.size() && items[i + n].group == static_cast<int>(i)) ++n;
+        entries.push_back({i, n, items[i].rect});
+        i += n;
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.rect.y < b.rect.y; });
+    std::vector<Entry> ordered;
+    for (std::size_t i = 0; i < entries.size();) {
+        const Rect& head = entries[i].rect;
+        std::size_t j = i + 1;
+        while (j < entries.size() && centre(entries[j].rect).y < head.y + head.h) ++j;
+        std::stable_sort(entries.begin() + static_cast<long>(i), entries.begin() + static_cast<long>(j),
+                         [rtl](const Entry& a, const Entry& b) {
+                             const float ax = centre(a.rect).x, bx = centre(b.rect).x;
+                             if (std::abs(ax - bx) < 1) return a.rect.y < b.rect.y;
+                             return rtl ? ax > bx : ax < bx;
+                         });
+        ordered.insert(ordered.end(), entries.begin() + static_cast<long>(i), entries.begin() + static_cast<long>(j));
+        i = j;
+    }
+    std::vector<AccessItem> out;
+    out.reserve(items.size());
+    for (const Entry& e : ordered) {
+        const int group = static_cast<int>(out.size());
+        for (std::size_t k = 0; k < e.count; ++k) {
+            out.push_back(items[e.first + k]);
+            if (k > 0) out.back().group = group;
+        }
+    }
+    items = std::move(out);
+}
+
+// The device's screens: the consent dialog and the ads as modal dialogs of their words and
+// buttons; a banner's words as text.
+void device_items(const std::vector<render::Overlay>& overlays, std::vector<AccessItem>& items) {
+    for (std::size_t o = 0; o < overlays.size(); ++o) {
+        const render::Overlay& ov = overlays[o];
+        if (ov.items.empty()) continue;
+        int group = -1;
+        if (ov.modal) {
+            AccessItem d;
+            d.key = "d" + std::to_string(o);
+            d.role = AccessRole::Dialog;
+            d.rect = {0, 0, kCanvasW, kCanvasH};
+            for (const auto& it : ov.items)
+                if (!it.text.empty() && !it.on_tap && it.bold) {
+                    d.name = it.text;
+                    break;
+                }
+            for (const auto& it : ov.items)
+                if (d.name.empty() && !it.text.empty() && !it.on_tap) d.name = it.text;
+            group = static_cast<int>(items.size());
+            items.push_back(d);
+        }
+        for (std::size_t k = 0; k < ov.items.size(); ++k) {
+            const render::OverlayItem& it = ov.items[k];
+            if (it.text.empty()) continue;
+            if (!ov.modal && !it.blocks) continue;  // the notice: a live region of its own
+            AccessItem a;
+            a.key = "d" + std::to_string(o) + "." + std::to_string(k);
+            a.role = it.on_tap ? AccessRole::Button : it.bold && it.font_size >= 56 ? AccessRole::Heading : AccessRole::Text;
+            a.name = it.text;
+            a.rect = it.rect;
+            a.group = group;
+            items.push_back(a);
+        }
+    }
+}
+
+}  // namespace
+
+AccessTree build_access_tree(Host& host) {
+    AccessTree tree;
+    const Language lang = profile::language_from_tag(host.system().system_language());
+    tree.lang = profile::language_code(lang);
+    tree.rtl = lang == Language::Arabic;
+    tree.notice = host.notice();
+    const auto overlays = device_screen_overlays(host);
+    tree.modal = host.app_covered() ||
+                 std::any_of(overlays.begin(), overlays.end(), [](const render::Overlay& o) { return o.modal; });
+    Walker w{lang, {}, {}, {}};
+    engine::Scene* scene = host.runtime().scene();
+    if (!tree.modal && scene && scene->root().active_self()) {
+        // What lies under the last thing that covers the whole screen (a panel's background, a
+        // prompt's shade) cannot be seen or reached.
+        std::vector<Node*> all = scene->nodes();
+        Node* cover = &scene->root();
+        for (Node* n : all)
+            if (n->active_in_hierarchy() && covers_canvas(*n)) cover = n;
+        w.node(*cover, has_button_above(*cover));
+        // And what is drawn after it: the later siblings of it and of each of its parents.
+        for (Node* a = cover; a->parent(); a = a->parent()) {
+            bool after = false;
+            for (const auto& c : a->parent()->children()) {
+                if (after) w.node(*c, has_button_above(*c));
+                if (c.get() == a) after = true;
+            }
+        }
+        name_progress_bars(w.items);
+        // A rating's label is said as its name, not again on its own.
+        std::vector<int> moved(w.items.size(), -1);
+        std::vector<AccessItem> kept;
+        for (std::size_t i = 0; i < w.items.size(); ++i)
+            if (!w.named_groups.count(w.items[i].key)) {
+                moved[i] = static_cast<int>(kept.size());
+                kept.push_back(std::move(w.items[i]));
+            }
+        for (auto& i : kept)
+            if (i.group >= 0) i.group = moved[static_cast<std::size_t>(i.group)];
+        w.items = std::move(kept);
+        tell_apart(w.items);
+    }
+    device_items(overlays, w.items);
+    reading_order(w.items, tree.rtl);
+    tree.items = std::move(w.items);
+    // A screen always has a heading: one without a title is headed by the app's icon.
+    if (std::none_of(tree.items.begin(), tree.items.end(), [](const AccessItem& i) {
+            return i.role == AccessRole::Heading || i.role == AccessRole::Dialog;
+        }))
+        for (auto& i : tree.items)
+            if (i.role == AccessRole::Image) {
+                i.role = AccessRole::Heading;
+                break;
+            }
+    return tree;
+}
+
+// ---- the kept tree, activation and the keyboard ----
+
+const AccessTree& Accessibility::tree() {
+    engine::Scene* scene = m_host.runtime().scene();
+    auto screens = device_screen_overlays(m_host);
+    const bool same_screens = std::equal(screens.begin(), screens.end(), m_screens.begin(), m_screens.end(),
+                                         [](const render::Overlay& a, const render::Overlay& b) { return a.looks_like(b); });
+    if (m_built && engine::semantic_revision() == m_revision && scene == m_scene &&
+        m_host.runtime().scene_index() == m_scene_index && same_screens)
+        return m_tree;
+    m_built = true;
+    m_revision = engine::semantic_revision();
+    m_scene = scene;
+    m_scene_index = m_host.runtime().scene_index();
+    m_screens = std::move(screens);
+    AccessTree fresh = build_access_tree(m_host);
+    auto same_item = [](const AccessItem& a, const AccessItem& b) {
+        return a.key == b.key && a.role == b.role && a.name == b.name && a.rect.x == b.rect.x && a.rect.y == b.rect.y &&
+               a.rect.w == b.rect.w && a.rect.h == b.rect.h && a.group == b.group && a.disabled == b.disabled &&
+               a.checked == b.checked && a.value == b.value;
+    };
+    const bool same = fresh.lang == m_tree.lang && fresh.notice == m_tree.notice && fresh.modal == m_tree.modal &&
+                      std::equal(fresh.items.begin(), fresh.items.end(), m_tree.items.begin(), m_tree.items.end(), same_item);
+    if (!same) {
+        m_tree = std::move(fresh);
+        ++m_generation;
+    }
+    return m_tree;
+}
+
+namespace {
+
+Node* node_of(Host& host, const std::string& key) {
+    if (key.size() < 2 || key[0] != 'n') return nullptr;
+    engine::Scene* scene = host.runtime().scene();
+    if (!scene) return nullptr;
+    std::uint64_t serial = 0;
+    for (std::size_t i = 1; i < key.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(key[i]))) return nullptr;
+        serial = serial * 10 + static_cast<std::uint64_t>(key[i] - '0');
+    }
+    for (Node* n : scene->nodes())
+        if (n->serial() == serial) return n;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Accessibility::activate(const std::string& key) {
+    const AccessItem* item = tree().find(key);
+    if (!item || item->disabled) return false;
+    if (item->role != AccessRole::Button && item->role != AccessRole::Link && item->role != AccessRole::Radio) return false;
+    if (key[0] == 'd') {
+        // A device screen's button: what its tap does.
+        const auto dot = key.find('.');
+        if (dot == std::string::npos) return false;
+        const std::size_t o = std::stoul(key.substr(1, dot - 1)), k = std::stoul(key.substr(dot + 1));
+        if (o >= m_screens.size() || k >= m_screens[o].items.size() || !m_screens[o].items[k].on_tap) return false;
+        m_screens[o].items[k].on_tap();
+        return true;
+    }
+    Node* n = node_of(m_host, key);
+    if (!n || !n->button() || !n->button()->interactable()) return false;
+    m_host.runtime().push_tap(*n);
+    return true;
+}
+
+bool Accessibility::turn(const std::string& key, float yaw, float pitch) {
+    const AccessItem* item = tree().find(key);
+    if (!item || item->role != AccessRole::Figure) return false;
+    Node* n = node_of(m_host, key);
+    if (!n) return false;
+    // As a drag across the figure: the figure's own rule of units per degree.
+    for (const auto& c : n->components())
+        if (dynamic_cast<engine::DragHandler*>(c.get())) {
+            m_host.runtime().push_drag(*n, yaw / SkinViewer::kDegreesPerUnit, -pitch / SkinViewer::kDegreesPerUnit);
+            // A turn on its own is not news to a screen reader; one the user asked for is.
+            engine::mark_semantic_change();
+            return true;
+        }
+    return false;
+}
+
+void Accessibility::focus_next(bool backwards) {
+    const AccessTree& t = tree();
+    std::vector<const AccessItem*> stops;
+    for (const auto& i : t.items)
+        if (i.focusable()) stops.push_back(&i);
+    if (stops.empty()) {
+        m_focus.clear();
+        return;
+    }
+    auto at = std::find_if(stops.begin(), stops.end(), [this](const AccessItem* i) { return i->key == m_focus; });
+    if (at == stops.end()) {
+        m_focus = backwards ? stops.back()->key : stops.front()->key;
+    } else if (backwards) {
+        m_focus = at == stops.begin() ? stops.back()->key : (*(at - 1))->key;
+    } else {
+        m_focus = at + 1 == stops.end() ? stops.front()->key : (*(at + 1))->key;
+    }
+    engine::mark_visual_change();
+}
+
+bool Accessibility::focus(const std::string& key) {
+    if (key == m_focus) return true;
+    if (!key.empty()) {
+        const AccessItem* item = tree().find(key);
+        if (!item || !item->focusable()) return false;
+    }
+    m_focus = key;
+    engine::mark_visual_change();
+    return true;
+}
+
+const AccessItem* Accessibility::focused() {
+    if (m_focus.empty()) return nullptr;
+    return tree().find(m_focus);
+}
+
+bool Accessibility::activate_focused() {
+    const AccessItem* f = focused();
+    return f && activate(f->key);
+}
+
+bool Accessibility::turn_figure(float yaw, float pitch) {
+    if (const AccessItem* f = focused(); f && f->role == AccessRole::Figure) return turn(f->key, yaw, pitch);
+    for (const auto& i : tree().items)
+        if (i.role == AccessRole::Figure) return turn(i.key, yaw, pitch);
+    return false;
+}
+
+bool press_nav_key(Host& host, NavKey key) {
+    Accessibility& a = host.accessibility();
+    switch (key) {
+    case NavKey::Tab: a.focus_next(false); return a.focused() != nullptr;
+    case NavKey::ShiftTab: a.focus_next(true); return a.focused() != nullptr;
+    case NavKey::Enter:
+    case NavKey::Space: return a.activate_focused();
+    case NavKey::Left: return a.turn_figure(-Accessibility::kTurnStep);
+    case NavKey::Right: return a.turn_figure(Accessibility::kTurnStep);
+    case NavKey::Up: return a.turn_figure(0, Accessibility::kTurnStep);
+    case NavKey::Down: return a.turn_figure(0, -Accessibility::kTurnStep);
+    }
+    return false;
+}
+
+render::Overlay Accessibility::focus_ring() {
+    render::Overlay ring;
+    const AccessItem* f = focused();
+    if (!f) return ring;
+    // Two bands, the product's title colour inside and black or white outside, whichever stands
+    // further from it: one of them keeps 3:1 against any background.
+    const engine::Color inner = engine::parse_color(AppProfile::TextTitleColor).value_or(engine::Color{0.02f, 0.8f, 0.75f, 1});
+    const engine::Color black{0, 0, 0, 1}, white{1, 1, 1, 1};
+    const engine::Color outer = engine::contrast_ratio(inner, black) >= engine::contrast_ratio(inner, white) ? black : white;
+    auto band = [&ring](Rect r, float width, engine::Color c) {
+        for (const Rect side : {Rect{r.x, r.y, r.w, width}, Rect{r.x, r.y + r.h - width, r.w, width},
+                                Rect{r.x, r.y + width, width, r.h - 2 * width},
+                                Rect{r.x + r.w - width, r.y + width, width, r.h - 2 * width}}) {
+            render::OverlayItem i;
+            i.rect = side;
+            i.fill = c;
+            i.blocks = false;
+            ring.items.push_back(i);
+        }
+    };
+    constexpr float gap = 6, inner_width = 8, outer_width = 4;
+    const Rect r = f->rect;
+    band({r.x - gap - inner_width - outer_width, r.y - gap - inner_width - outer_width,
+          r.w + 2 * (gap + inner_width + outer_width), r.h + 2 * (gap + inner_width + outer_width)},
+         outer_width, outer);
+    band({r.x - gap - inner_width, r.y - gap - inner_width, r.w + 2 * (gap + inner_width), r.h + 2 * (gap + inner_width)},
+         inner_width, inner);
+    return ring;
+}
+
+}  // namespace automation
