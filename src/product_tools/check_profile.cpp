@@ -217,11 +217,14 @@ CheckReport check_product(const CheckInputs& in) {
     }
 
     // Scenes: each loads, which resolves every field, path and button binding.
+    std::set<std::string> readable_scenes;  // a scene listed twice is read for its looks once
     for (const auto& file : scene_files) {
         try {
             auto scene = engine::SceneLoader::load_file(file);
             check_scene_pictures(scene->root(), {assets, fs::path(in.scenes).parent_path()}, file, out);
             check_scene_keys(*scene, table ? &*table : nullptr, file, out);
+            if (readable_scenes.insert(file).second)
+                check_scene_readability(*scene, {assets, fs::path(in.scenes).parent_path()}, file, out);
             for (const auto& note : scene->outdated()) report.warnings.push_back("scene " + note);
         } catch (const engine::SceneError& e) {
             out.push_back(std::string("scene ") + e.what());  // names the file, node and key

@@ -2,6 +2,7 @@
 // The pieces of the product check, one per kind of input. Each appends "WHERE: rule" lines.
 #include <zip.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+class Scene;
+}
 
 namespace tools {
 
@@ -28,6 +33,12 @@ ModelTag model_tag(const std::string& file);
 // The entries of a texts/LANG.lang file: "key=value" lines, "##" starting a comment (also
 // after a value).
 std::map<std::string, std::string> lang_entries(std::string_view text);
+
+// Every label's colour against what it is drawn on (4.5:1, 3:1 for large text) and every button's
+// size on a 360 CSS pixel phone (48 x 48 at least), by the scene as designed; `picture_dirs`: where
+// its pictures are found.
+void check_scene_readability(engine::Scene& scene, const std::vector<std::filesystem::path>& picture_dirs,
+                             const std::string& file, Problems& out);
 
 // Field forms of the profile document.
 void check_profile_fields(const nlohmann::json& profile, Problems& out);

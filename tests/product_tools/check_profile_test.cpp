@@ -75,8 +75,8 @@ struct Product {
     std::string scene = R"({"root": {"name": "Canvas", "size": [1080, 1920], "children": [
         {"name": "Logic", "components": [{"type": "ProductProbe"}]},
         {"name": "Icon", "image": {"sprite": "app_icon.png"}},
-        {"name": "Title", "text": {"key": "menu.skins"}},
-        {"name": "Go", "image": {"color": "#0F1E31"}, "button": {"on_click": [{"call": "ProductProbe.Go"}]}}]}})";
+        {"name": "Title", "text": {"key": "menu.skins", "color": "#FFFFFF"}},
+        {"name": "Go", "size": [144, 144], "image": {"color": "#0F1E31"}, "button": {"on_click": [{"call": "ProductProbe.Go"}]}}]}})";
 
     std::string scene_list = R"({"scenes": ["scene.json"]})";
 
@@ -368,6 +368,46 @@ TEST(CheckProfile, EachFaultIsReportedNamingItsFieldOrFile) {
 // The game reads a skin's arms from a tag at either end of its picture's name.
 // A text of any length passes no form rule, so each kind has a longest length: 100 KB in a
 // field, otherwise of its form, is reported by that field with its length.
+// Words against what they are drawn on (a plain fill, a label's own backdrop, a picture's pixels
+// under them), large titles at 3:1 and the rest at 4.5:1; and a finger's room for each button on
+// a 360 CSS pixel phone (144 of the design's 1080 units).
+TEST(CheckProfile, WordsThatDoNotStandOutAndButtonsTooSmallForAFingerAreRefused) {
+    struct Case {
+        const char* what;
+        std::string nodes;
+        std::string problem;  // "" when clean
+    };
+    const std::string fill = R"({"name": "Card", "size": [900, 400], "image": {"color": "#0F1E31"}})";
+    const std::vector<Case> cases = {
+        {"grey words on the dark card", fill + R"(, {"name": "L", "text": {"text": "x", "size": 40, "color": "#777777"}})",
+         "node 'Canvas/L': text #777777 on #0F1E31 has a contrast of 3.7"},
+        {"the same grey, large", fill + R"(, {"name": "L", "text": {"text": "x", "size": 72, "color": "#777777"}})", ""},
+        {"the same grey, bold and large enough", fill + R"(, {"name": "L", "text": {"text": "x", "size": 56, "bold": true, "color": "#777777"}})", ""},
+        {"dark words on a light backdrop of their own",
+         fill + R"(, {"name": "L", "text": {"text": "x", "size": 40, "color": "#0F1E31", "backdrop": "#E8EEF3"}})", ""},
+        {"dark words on the dark background picture",
+         R"({"name": "Back", "size": [1080, 1920], "image": {"sprite": "background.png"}}, {"name": "L", "text": {"text": "x", "size": 40, "color": "#0F1E31"}})",
+         "node 'Canvas/L': text #0F1E31 on #"},
+        {"white words on the same picture",
+         R"({"name": "Back", "size": [1080, 1920], "image": {"sprite": "background.png"}}, {"name": "L", "text": {"text": "x", "size": 40, "color": "#FFFFFF"}})", ""},
+        {"a button two fingers short", R"({"name": "B", "size": [640, 130], "image": {"color": "#0F1E31"}, "button": {"on_click": [{"call": "ProductProbe.Go"}]}})",
+         "node 'Canvas/B': button of 640x130 is 213.33x43.33 CSS px"},
+        {"a button of a finger's size", R"({"name": "B", "size": [144, 144], "image": {"color": "#0F1E31"}, "button": {"on_click": [{"call": "ProductProbe.Go"}]}})", ""},
+    };
+    for (const auto& c : cases) {
+        Product p;
+        p.scene = R"({"root": {"name": "Canvas", "size": [1080, 1920], "children": [
+            {"name": "Logic", "components": [{"type": "ProductProbe"}]}, )" + c.nodes + "]}}";
+        const auto report = tools::check_product(p.inputs());
+        if (c.problem.empty()) {
+            EXPECT_TRUE(report.problems.empty()) << c.what << "\n" << join(report.problems);
+            continue;
+        }
+        ASSERT_EQ(report.problems.size(), 1u) << c.what << "\n" << join(report.problems);
+        EXPECT_NE(report.problems[0].find(c.problem), std::string::npos) << c.what << "\n" << report.problems[0];
+    }
+}
+
 TEST(CheckProfile, EveryKindOfTextHasALongestLength) {
     const std::string k100(100000, 'R');
     struct Case {
