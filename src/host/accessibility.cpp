@@ -62,7 +62,10 @@ bool opens_address(Node& n) {
 }
 
 // Cards whose words change as something happens: a screen reader says them when they do.
-bool is_state_card(const Node& n) { return n.name() == "HandOff" || n.name() == "UseStatus"; }
+bool is_state_card(const Node& n) {
+    auto card = [](const Node* c) { return c && (c->name() == "HandOff" || c->name() == "UseStatus"); };
+    return card(&n) || card(n.parent());  // the card itself, or its line of words
+}
 
 bool is_title(Node& n) {
     const engine::Text* t = n.text();

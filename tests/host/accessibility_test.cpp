@@ -176,6 +176,18 @@ TEST_F(AccessibleScreens, DisabledButtonSaysSoAndDoesNothing) {
     EXPECT_FALSE(host->accessibility().activate(it->key));
     run("wait 0.2\nexpect panel s8\n");
     EXPECT_TRUE(host->opened_files().empty());
+
+    // Full, it acts; what became of the add-on is a card that speaks when it changes.
+    run("wait 5\n");
+    const AccessTree full = tree();
+    const auto install = std::find_if(full.items.begin(), full.items.end(), [](const AccessItem& i) { return i.name == "INSTALL"; });
+    ASSERT_NE(install, full.items.end()) << dump(full);
+    EXPECT_FALSE(install->disabled);
+    ASSERT_TRUE(host->accessibility().activate(install->key));
+    run("wait 0.5\nexpect opened data:glow_ores.mcpack\n");
+    const auto cards = with_role(tree(), AccessRole::Status);
+    ASSERT_EQ(cards.size(), 1u) << dump(tree());
+    EXPECT_FALSE(cards[0]->name.empty());
 }
 
 // The tree is walked again only when something a screen reader would notice changed: not while
