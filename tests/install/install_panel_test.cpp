@@ -129,6 +129,21 @@ TEST(InstallPanel, FailuresWithoutAReportShowTheFailureAtOnce) {
     }
 }
 
+// The exception's text is the device's: it reaches the log as one short printable excerpt.
+TEST(InstallPanel, AnOpenersLongEscapedExceptionIsLoggedShortAndPrintable) {
+    PanelRig r;
+    r.t.java.on_open_content = [](const std::string&) {
+        throw platform::JavaError("java.lang.IllegalArgumentException: \x1b[2J" + std::string(5000, 'r'));
+    };
+    r.install();
+    EXPECT_EQ(r.card(), "The add-on could not be handed to the game");
+    EXPECT_TRUE(r.t.logged("Content opener failed: java.lang.IllegalArgumentException: \\x1b[2Jrrr"));
+    for (const auto& m : r.t.messages()) {
+        EXPECT_LT(m.size(), 400u) << m.substr(0, 80);
+        EXPECT_EQ(m.find('\x1b'), std::string::npos) << m.substr(0, 80);
+    }
+}
+
 TEST(InstallPanel, TheGameStoreButtonOpensTheStorePage) {
     PanelRig r;
     r.install();
