@@ -6,6 +6,7 @@
 // under a final name, an earlier good copy survives, and no temporary stays behind once the next
 // write (or the next start) has run.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -179,7 +180,7 @@ TEST(DeliveryFaults, AReadOnlyFolderIsRefusedWithoutAPartialFile) {
     if (running_as_root()) {
         // Root writes into any folder: the refusal comes from the filesystem instead.
         say("as root a read-only folder is made through the I/O seam (EACCES from the temporary's creation)");
-        Swap<decltype(IoCalls::make_temp)> refuse(io().make_temp, [](char*) { return errno = EACCES, -1; });
+        Swap<decltype(IoCalls::make_temp)> refuse(io().make_temp, [](char*, int) { return errno = EACCES, -1; });
         EXPECT_TRUE(r.deliver().writing);
     } else {
         fs::permissions(r.data, fs::perms::owner_read | fs::perms::owner_exec);
@@ -236,33 +237,55 @@ TEST(DeliveryFaults, AKilledDeliveryLeavesAWholeTargetAndTheNextOneCleansUp) {
         " left a temporary, each removed by the next delivery; the target was always whole");
 }
 
+// A sweep takes only what carries our own prefix and suffix: the user's hidden files, however
+// much they look like a temporary (rsync's, an editor's, a backup tool's ".NAME.XXXXXX"), stay.
 TEST(StaleTemporaries, OnlyOurUnheldTemporariesGo) {
     TempHome home;
     const fs::path dir = home.path();
-    for (const char* name : {".a.mcpack.Ab12Cd", ".b.png.zzzzzz", "a.mcpack", ".a.mcpack.toolong1", ".hidden",
-                             ".a.mcpack.ab-12c", "..Ab12Cd"})
-        home.write(name, "x");
+    struct Case {
+        const char* name;
+        bool goes_for_a_mcpack;  // by the sweep before a write of a.mcpack
+        bool goes_at_start;      // by the start-up sweep, of any name
+    };
+    const Case cases[] = {
+        {".packdeck-a.mcpack.Ab12Cd.packdeck-tmp", true, true},
+        {".packdeck-b.png.zzzzzz.packdeck-tmp", false, true},  // another target's: left to its own writes
+        {".a.mcpack.Ab12Cd", false, false},                    // the shape other programs use
+        {".holiday.backup", false, false},
+        {".notes.a1B2c3", false, false},
+        {".bashrc.backup", false, false},
+        {".packdeck-a.mcpack.Ab12Cd", false, false},           // no suffix
+        {"packdeck-a.mcpack.Ab12Cd.packdeck-tmp", false, false},
+        {".packdeck-.Ab12Cd.packdeck-tmp", false, false},      // no name
+        {".packdeck-a.mcpack.Ab-2Cd.packdeck-tmp", false, false},
+        {".packdeck-a.mcpack.Ab12Cd7.packdeck-tmp", false, false},
+        {".packdeck-a.mcpack.packdeck-claim", false, false},   // a claim's mark is the gallery's
+        {"a.mcpack", false, false},
+    };
+    for (const auto& c : cases) home.write(c.name, "x");
     platform::posix::TempFile live(dir.string(), "a.mcpack");  // a writer at work
     ASSERT_TRUE(live.ok());
+    EXPECT_TRUE(platform::posix::is_our_temporary(fs::path(live.path()).filename().string(), "a.mcpack"));
     EXPECT_EQ(platform::posix::remove_stale_temporaries(dir.string(), "a.mcpack"), 1);
-    EXPECT_FALSE(fs::exists(dir / ".a.mcpack.Ab12Cd"));
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.goes_for_a_mcpack) << c.name;
     EXPECT_TRUE(fs::exists(live.path())) << "a live writer's file is left alone";
-    EXPECT_TRUE(fs::exists(dir / ".b.png.zzzzzz")) << "another target's are left to its own writes";
     EXPECT_EQ(platform::posix::remove_stale_temporaries(dir.string()), 1);  // the start-up sweep
-    EXPECT_EQ(names_in(dir), (std::set<std::string>{"a.mcpack", ".a.mcpack.toolong1", ".hidden", ".a.mcpack.ab-12c",
-                                                    "..Ab12Cd", fs::path(live.path()).filename().string()}));
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir / c.name), !c.goes_at_start) << c.name;
+    EXPECT_TRUE(fs::exists(live.path()));
 }
 
 TEST(StaleTemporaries, TheProgramSweepsPrivateStorageAtStart) {
     TempHome home;
     const fs::path data = home.path() / "data";
-    home.write("data/.block_raiders.mcaddon.Xy12Zw", std::string(1 << 20, 'x'));
+    home.write("data/.packdeck-block_raiders.mcaddon.Xy12Zw.packdeck-tmp", std::string(1 << 20, 'x'));
     home.write("data/keep.txt", "ours, not a temporary");
+    home.write("data/.bashrc.backup", "the user's");
+    home.write("data/.block_raiders.mcaddon.Xy12Zw", "not of our naming");
     const auto script = home.write("s.script", "wait 1\n");
     const auto r = testing_support::run_packdeck(
         home, {"--headless", "--script", script.string(), "--data-dir", data.string()});
     EXPECT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_EQ(names_in(data), std::set<std::string>{"keep.txt"});
+    EXPECT_EQ(names_in(data), (std::set<std::string>{"keep.txt", ".bashrc.backup", ".block_raiders.mcaddon.Xy12Zw"}));
 }
 
 // ---- a file replaced whole: the kept consent answer, a picture written ----
@@ -311,7 +334,7 @@ TEST(ReplaceFaults, AWholeReplaceIsFlushedTakesItsModeAndTheLeftoversOfAKilledOn
         SCOPED_TRACE(w.what);
         TempHome home;
         const fs::path target = home.write(std::string("dir/") + w.name, "an earlier good file");
-        home.write(std::string("dir/.") + w.name + ".Ab12Cd", "what a killed write left");
+        home.write(std::string("dir/.packdeck-") + w.name + ".Ab12Cd.packdeck-tmp", "what a killed write left");
         static int flushes;
         flushes = 0;
         Swap<decltype(IoCalls::fsync)> count(io().fsync, [](int fd) { return ++flushes, ::fsync(fd); });
@@ -394,7 +417,7 @@ TEST(WriteFaults, EachFailedWriteIsSaidAndKeepsTheEarlierFileAlone) {
              io().write = enospc_write;
          }},
         {"flush fails", true, [] { io().fsync = [](int) { return errno = EIO, -1; }; }},
-        {"read-only filesystem", false, [] { io().make_temp = [](char*) { return errno = EROFS, -1; }; }},
+        {"read-only filesystem", false, [] { io().make_temp = [](char*, int) { return errno = EROFS, -1; }; }},
         {"rename refused", false, [&] { io().rename = eio_rename, io().rename_noreplace = eio_rename; }},
         {"no rename flag, then the rename over the claim refused", false,
          [&] {
@@ -464,7 +487,7 @@ TEST(GalleryFaults, CutOffReadOnlyFileForAFolderAndASymlinkAtTheName) {
         GalleryRig r;
         if (running_as_root()) {
             say("as root a read-only album is made through the I/O seam (EACCES from the temporary's creation)");
-            Swap<decltype(IoCalls::make_temp)> refuse(io().make_temp, [](char*) { return errno = EACCES, -1; });
+            Swap<decltype(IoCalls::make_temp)> refuse(io().make_temp, [](char*, int) { return errno = EACCES, -1; });
             EXPECT_FALSE(r.save());
         } else {
             fs::permissions(r.album, fs::perms::owner_read | fs::perms::owner_exec);
@@ -512,7 +535,7 @@ TEST(GalleryFaults, ASaveFlushesThePictureThenTheAlbumBeforeItReturns) {
     });
     ASSERT_TRUE(r.save());
     ASSERT_EQ(events.size(), 3u) << testing::PrintToString(events);
-    EXPECT_EQ(events[0].rfind("flush .skin.png.", 0), 0u) << events[0];
+    EXPECT_EQ(events[0].rfind("flush .packdeck-skin.png.", 0), 0u) << events[0];
     EXPECT_EQ(events[1], "publish skin (1).png");  // skin.png is taken
     EXPECT_EQ(events[2], "flush Skins Minecraft");
 
@@ -615,8 +638,8 @@ TEST(ConcurrentRuns, ASweepWhileATemporaryIsMadeLeavesIt) {
     static int swept = -1;
     static const auto real_make_temp = io().make_temp;
     static std::string album;
-    Swap<decltype(IoCalls::make_temp)> sweep_between(io().make_temp, [](char* path) {
-        const int fd = real_make_temp(path);
+    Swap<decltype(IoCalls::make_temp)> sweep_between(io().make_temp, [](char* path, int suffix) {
+        const int fd = real_make_temp(path, suffix);
         swept = platform::posix::remove_stale_temporaries(album);
         return fd;
     });
@@ -693,7 +716,7 @@ TEST(EmptyClaims, AClaimAKilledSaveLeftIsRemovedAndAUsersEmptyFileStays) {
     // A user's empty file, older than a mark planted beside it, is the user's.
     r.home.write("Pictures/Skins Minecraft/skin (2).png", "");
     fs::last_write_time(r.album / "skin (2).png", fs::file_time_type::clock::now() - std::chrono::hours(1));
-    r.home.write("Pictures/Skins Minecraft/.skin (2).png.claim", "");
+    r.home.write("Pictures/Skins Minecraft/.packdeck-skin (2).png.packdeck-claim", "");
     platform::desktop::DesktopGallery next_run{r.root.string()};
     ASSERT_TRUE(next_run.save_image(r.bytes, "Skins Minecraft", "skin.png"));
     EXPECT_TRUE(fs::exists(r.album / "skin (2).png"));
@@ -702,19 +725,82 @@ TEST(EmptyClaims, AClaimAKilledSaveLeftIsRemovedAndAUsersEmptyFileStays) {
     EXPECT_EQ(temporaries_in(r.album), 0) << "the mark went";
 }
 
+// The three lines the claim sweep's safety rests on, each against what would be lost without it.
+// A dead mark (its save was killed) beside a picture that is not empty: the picture is the
+// user's or another save's whole work, and stays however new it is.
+TEST(EmptyClaims, APictureBesideADeadClaimIsNotEmptyAndStays) {
+    GalleryRig r;
+    r.home.write("Pictures/Skins Minecraft/.packdeck-skin (1).png.packdeck-claim", "");
+    r.home.write("Pictures/Skins Minecraft/skin (1).png", "a whole picture");
+    fs::last_write_time(r.album / "skin (1).png", fs::file_time_type::clock::now() + std::chrono::minutes(1));
+    ASSERT_TRUE(r.save());
+    EXPECT_EQ(read_file(r.album / "skin (1).png"), "a whole picture");
+    EXPECT_EQ(read_file(r.album / "skin (2).png"), r.picture);
+    EXPECT_FALSE(fs::exists(r.album / ".packdeck-skin (1).png.packdeck-claim")) << "the dead mark went";
+}
+
+// A save that lives holds its mark locked: another run's sweep leaves the mark and the empty
+// claim beside it, which the live save is about to rename its picture over.
+TEST(EmptyClaims, ALiveSavesLockedClaimAndItsMarkStay) {
+    GalleryRig r;
+    const std::string mark = (r.album / ".packdeck-skin (1).png.packdeck-claim").string();
+    const int held = platform::posix::create_locked(r.album.string(), mark, 0600);
+    ASSERT_GE(held, 0);
+    r.home.write("Pictures/Skins Minecraft/skin (1).png", "");  // the live save's claim
+    platform::desktop::DesktopGallery other_run{r.root.string()};
+    ASSERT_TRUE(other_run.save_image(r.bytes, "Skins Minecraft", "skin.png"));
+    EXPECT_TRUE(fs::exists(mark));
+    EXPECT_TRUE(fs::exists(r.album / "skin (1).png")) << "a live claim was swept";
+    EXPECT_EQ(read_file(r.album / "skin (2).png"), r.picture);
+    ::close(held);
+    ::unlink(mark.c_str());
+}
+
+// Where the rename cannot refuse to replace, the claim is made with O_EXCL: a picture another
+// run put under the name after this save found it free, just before the claim, is never taken
+// over; the save goes to the next name.
+TEST(EmptyClaims, ANameThatAppearsJustBeforeTheClaimIsNeverTaken) {
+    static std::string raced;
+    static const auto real_open = io().open;
+    GalleryRig r;
+    raced = (r.album / "skin (1).png").string();
+    Swap<decltype(IoCalls::rename_noreplace)> no_flag(io().rename_noreplace,
+                                                       [](const char*, const char*) { return errno = EINVAL, -1; });
+    Swap<decltype(IoCalls::open)> race(io().open, [](const char* path, int flags, mode_t mode) {
+        if (path == raced && (flags & O_CREAT)) {
+            raced.clear();  // once
+            const int other = real_open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            EXPECT_TRUE(platform::posix::write_all(other, "another run's picture", 21));
+            ::close(other);
+        }
+        return real_open(path, flags, mode);
+    });
+    ASSERT_TRUE(r.save());
+    EXPECT_TRUE(raced.empty()) << "the claim was not made through the seam";
+    EXPECT_EQ(read_file(r.album / "skin (1).png"), "another run's picture");
+    EXPECT_EQ(read_file(r.album / "skin (2).png"), r.picture);
+    EXPECT_EQ(r.gallery.last_saved(), (r.album / "skin (2).png").string());
+    EXPECT_EQ(temporaries_in(r.album), 0);
+}
+
 // A run sweeps an album once, at its first save there: what a save killed meanwhile in another
 // run stays for the next run, and the sweep costs nothing per save.
 TEST(EmptyClaims, AnAlbumIsSweptAtARunsFirstSaveThere) {
     GalleryRig r;
-    r.home.write("Pictures/Skins Minecraft/.wall.png.Ab12Cd", "left by a killed save");
+    r.home.write("Pictures/Skins Minecraft/.packdeck-wall.png.Ab12Cd.packdeck-tmp", "left by a killed save");
+    // The album is the user's: what other programs left in it is theirs.
+    for (const char* users : {".holiday.backup", ".notes.a1B2c3", ".wall.png.Ab12Cd", ".skin.png.claim"})
+        r.home.write(std::string("Pictures/Skins Minecraft/") + users, "the user's");
     ASSERT_TRUE(r.save());
-    EXPECT_FALSE(fs::exists(r.album / ".wall.png.Ab12Cd")) << "any name's temporaries go";
-    r.home.write("Pictures/Skins Minecraft/.skin.png.Zz98Yx", "left meanwhile");
+    EXPECT_FALSE(fs::exists(r.album / ".packdeck-wall.png.Ab12Cd.packdeck-tmp")) << "any name's temporaries go";
+    for (const char* users : {".holiday.backup", ".notes.a1B2c3", ".wall.png.Ab12Cd", ".skin.png.claim"})
+        EXPECT_EQ(read_file(r.album / users), "the user's") << users;
+    r.home.write("Pictures/Skins Minecraft/.packdeck-skin.png.Zz98Yx.packdeck-tmp", "left meanwhile");
     ASSERT_TRUE(r.save());
-    EXPECT_TRUE(fs::exists(r.album / ".skin.png.Zz98Yx"));
+    EXPECT_TRUE(fs::exists(r.album / ".packdeck-skin.png.Zz98Yx.packdeck-tmp"));
     platform::desktop::DesktopGallery next_run{r.root.string()};
     ASSERT_TRUE(next_run.save_image(r.bytes, "Skins Minecraft", "skin.png"));
-    EXPECT_FALSE(fs::exists(r.album / ".skin.png.Zz98Yx"));
+    EXPECT_FALSE(fs::exists(r.album / ".packdeck-skin.png.Zz98Yx.packdeck-tmp"));
 }
 
 // The free name is found in a few looks, not one per picture already there: the 301st save of

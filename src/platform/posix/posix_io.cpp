@@ -15,24 +15,40 @@
 namespace platform::posix {
 namespace {
 
-constexpr std::size_t kSuffix = 6;  // mkstemp's XXXXXX
+constexpr std::size_t kRandom = 6;  // mkstemps' XXXXXX
 
-bool is_temp_suffix(const std::string& s) {
-    if (s.size() != kSuffix) return false;
+bool is_random_part(std::string_view s) {
+    if (s.size() != kRandom) return false;
     for (char c : s)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
     return true;
 }
 
-// ".NAME.XXXXXX", with NAME `name` when that is not empty.
-bool is_our_temporary(const std::string& entry, const std::string& name) {
-    if (entry.size() < 3 + kSuffix || entry[0] != '.' || entry[entry.size() - kSuffix - 1] != '.') return false;
-    if (!is_temp_suffix(entry.substr(entry.size() - kSuffix))) return false;
-    const std::string middle = entry.substr(1, entry.size() - kSuffix - 2);
+}  // namespace
+
+std::string temporary_template(const std::string& dir, const std::string& name) {
+    return dir + "/" + std::string(kOwnPrefix) + name + ".XXXXXX" + std::string(kTempSuffix);
+}
+
+bool is_our_temporary(std::string_view entry, std::string_view name) {
+    const std::size_t fixed = kOwnPrefix.size() + 1 + kRandom + kTempSuffix.size();
+    if (entry.size() <= fixed || !entry.starts_with(kOwnPrefix) || !entry.ends_with(kTempSuffix)) return false;
+    const std::string_view rest = entry.substr(0, entry.size() - kTempSuffix.size());
+    if (rest[rest.size() - kRandom - 1] != '.' || !is_random_part(rest.substr(rest.size() - kRandom))) return false;
+    const std::string_view middle = rest.substr(kOwnPrefix.size(), rest.size() - kRandom - 1 - kOwnPrefix.size());
     return name.empty() ? !middle.empty() : middle == name;
 }
 
-}  // namespace
+std::string claim_mark_name(std::string_view name) {
+    return std::string(kOwnPrefix) + std::string(name) + std::string(kClaimSuffix);
+}
+
+std::string claimed_by_mark(std::string_view entry) {
+    if (entry.size() <= kOwnPrefix.size() + kClaimSuffix.size() || !entry.starts_with(kOwnPrefix) ||
+        !entry.ends_with(kClaimSuffix))
+        return "";
+    return std::string(entry.substr(kOwnPrefix.size(), entry.size() - kOwnPrefix.size() - kClaimSuffix.size()));
+}
 
 std::string errno_text(const std::string& what) { return what + ": " + std::strerror(errno); }
 
@@ -94,13 +110,13 @@ int create_locked(const std::string& dir, const std::string& path, mode_t mode) 
 }
 
 TempFile::TempFile(const std::string& dir, const std::string& name) {
-    std::string path = dir + "/." + name + ".XXXXXX";
+    std::string path = temporary_template(dir, name);
     std::vector<char> buf(path.begin(), path.end());
     buf.push_back('\0');
     // Made and locked under the folder's lock: a sweep in between would take it for a dead
     // writer's, as it is not locked yet.
     FolderLock folder(dir, FolderLock::Shared);
-    m_fd = io().make_temp(buf.data());
+    m_fd = io().make_temp(buf.data(), static_cast<int>(kTempSuffix.size()));
     if (m_fd < 0) return;
     m_path = buf.data();
     // Held until the file is closed: a cleanup leaves a file it cannot lock alone.

@@ -15,7 +15,7 @@ namespace platform::posix {
 // entry and put it back; the program never changes them. Each build has its own table: the
 // desktop's (platform/desktop/files/posix_io_calls.cpp) and the browser's (platform/web/files/io_calls.cpp).
 struct IoCalls {
-    int (*make_temp)(char* path_template);  // mkstemp
+    int (*make_temp)(char* path_template, int suffix_length);  // mkstemps
     int (*open)(const char* path, int flags, mode_t mode);
     ssize_t (*write)(int fd, const void* data, std::size_t size);
     ssize_t (*copy_range)(int in, int out, std::size_t size);  // copy_file_range at both offsets
@@ -62,7 +62,22 @@ private:
 // could not be made.
 int create_locked(const std::string& dir, const std::string& path, mode_t mode);
 
-// A temporary file ".NAME.XXXXXX" in `dir`, locked while it lives so that a cleanup knows it is
+// The names the app gives its own files in the user's folders, and only those a sweep removes:
+// a fixed prefix and suffix no other program uses, so that a user's ".notes.a1B2c3" or an
+// editor's backup is never taken for ours, whatever its shape. A temporary is
+// ".packdeck-NAME.XXXXXX.packdeck-tmp"; the mark of a gallery claim ".packdeck-NAME.packdeck-claim".
+inline constexpr std::string_view kOwnPrefix = ".packdeck-";
+inline constexpr std::string_view kTempSuffix = ".packdeck-tmp";
+inline constexpr std::string_view kClaimSuffix = ".packdeck-claim";
+// The mkstemps template of a temporary of `name` in `dir`.
+std::string temporary_template(const std::string& dir, const std::string& name);
+// `entry` is a temporary of ours (of `name`, or of any name when `name` is empty).
+bool is_our_temporary(std::string_view entry, std::string_view name = "");
+// The mark's file name for a claim of `name`, and back: the claimed name, "" when `entry` is none of ours.
+std::string claim_mark_name(std::string_view name);
+std::string claimed_by_mark(std::string_view entry);
+
+// A temporary file of our naming (see above) in `dir`, locked while it lives so that a cleanup knows it is
 // in use (made and locked under the folder's lock, see FolderLock); removed on destruction
 // unless it was renamed away.
 class TempFile {
@@ -93,7 +108,7 @@ inline std::string replace_file(const std::string& path, const std::vector<std::
     return replace_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), mode);
 }
 
-// Removes the temporaries of our naming (".NAME.XXXXXX"; any NAME when `name` is empty) in
+// Removes the temporaries of our naming (see kOwnPrefix; any NAME when `name` is empty) in
 // `dir` that no live writer holds: what a killed write left behind. Returns how many went, or -1
 // when a writer held the folder (see FolderLock) and nothing was looked at.
 int remove_stale_temporaries(const std::string& dir, const std::string& name = "");

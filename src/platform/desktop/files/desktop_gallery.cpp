@@ -27,6 +27,8 @@ using posix::remove_stale_temporaries;
 using posix::set_mode;
 using posix::sync_directory;
 using posix::TempFile;
+using posix::claim_mark_name;
+using posix::claimed_by_mark;
 using posix::write_all;
 namespace {
 
@@ -39,11 +41,11 @@ std::string numbered(const std::string& file_name, int k) {
     return stem + " (" + std::to_string(k) + ")" + ext;
 }
 
-// The mark of a claim in the making: ".NAME.claim" beside the name claimed, made (locked) before
+// The mark of a claim in the making, beside the name claimed (see kClaimSuffix), made (locked) before
 // the claim and removed after it is settled, so a claim a killed save left can be told from a
 // user's own empty file.
 std::string claim_mark(const fs::path& target) {
-    return (target.parent_path() / ("." + target.filename().string() + ".claim")).string();
+    return (target.parent_path() / claim_mark_name(target.filename().string())).string();
 }
 
 bool exists_as_name(const fs::path& p) {
@@ -88,8 +90,7 @@ bool remove_dead_claims(const fs::path& dir) {
     if (DIR* d = ::opendir(dir.c_str())) {
         while (const dirent* e = ::readdir(d)) {
             if (e->d_name[0] != '.') continue;  // the album's pictures, cheaply passed over
-            const std::string_view name = e->d_name;
-            if (name.size() > 7 && name.ends_with(".claim")) marks.push_back(dir / name);
+            if (!claimed_by_mark(e->d_name).empty()) marks.push_back(dir / e->d_name);
         }
         ::closedir(d);
     }
@@ -99,8 +100,7 @@ bool remove_dead_claims(const fs::path& dir) {
         struct stat mark_st {}, claim_st {};
         // A save that still lives holds the lock.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mark_st) == 0 && S_ISREG(mark_st.st_mode)) {
-            const std::string name = mark.filename().string();
-            const fs::path claim = dir / name.substr(1, name.size() - 7);
+            const fs::path claim = dir / claimed_by_mark(mark.filename().string());
             // FAT keeps times to 2 s.
             if (::lstat(claim.c_str(), &claim_st) == 0 && S_ISREG(claim_st.st_mode) && claim_st.st_size == 0 &&
                 claim_st.st_mtime + 2 >= mark_st.st_mtime)

@@ -10,7 +10,7 @@ namespace platform::posix {
 
 IoCalls& io() {
     static IoCalls calls{
-        ::mkstemp,
+        ::mkstemps,
         [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
         ::write,
         [](int in, int out, std::size_t size) { return ::copy_file_range(in, nullptr, out, nullptr, size, 0); },

@@ -25,7 +25,7 @@ int rename_noreplace(const char* from, const char* to) {
 
 IoCalls& io() {
     static IoCalls calls{
-        ::mkstemp,
+        ::mkstemps,
         [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
         ::write,
         [](int, int, std::size_t) -> ssize_t {
