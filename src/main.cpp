@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
     app.add_flag("--reduce-motion", o.reduce_motion, "nothing moves on its own (the skin figure does not turn by itself)");
     app.add_option("--screenshots", o.screenshots, "folder for screenshots");
     app.add_option("--log", o.log_file, "also write the log to this file");
+    app.add_flag("--launch-programs", o.launch_programs,
+                 "a scripted window run starts the desktop's programs (browser, game launcher) as an interactive one "
+                 "does; otherwise it only records what it would open");
     app.add_option("--window-width", o.window_width, "window width in pixels")->check(CLI::PositiveNumber);
     app.add_option("--window-height", o.window_height, "window height in pixels")->check(CLI::PositiveNumber);
     automation::add_tool_commands(app);

@@ -63,7 +63,7 @@ Host::Host(Options options) : m_options(std::move(options)), m_accessibility(std
     settings.data_dir = m_options.data_dir;
     settings.assets_dir = m_options.assets;
     settings.reduce_motion = m_options.reduce_motion;
-    settings.launch_programs = !m_options.headless && m_options.script.empty();
+    settings.launch_programs = launches_programs();
     settings.on_notice = [this](const std::string& text, double seconds) { show_notice(text, seconds); };
     try {
         m_system = std::make_unique<platform::desktop::DesktopSystem>(settings);

@@ -60,6 +60,9 @@ public:
     std::function<void(engine::Node&, float, float)> drag_driver;
     double frame_seconds() const { return 1.0 / 60.0; }
     bool headless() const { return m_options.headless; }
+    // Only a window the user drives (or a test that asks for it) starts the user's programs; a
+    // scripted or headless run records what it would have opened (expect url / expect opened).
+    bool launches_programs() const { return !m_options.headless && (m_options.script.empty() || m_options.launch_programs); }
 
     // What the content opener and the share chooser were asked for, in order.
     const std::vector<std::string>& opened_files() const { return m_opened; }

@@ -27,6 +27,10 @@ struct Options {
     std::string log_file;
     bool reduce_motion = false;  // nothing moves on its own (the skin page's figure stays still)
     double time_scale = 1.0;
+    // Start the desktop's programs (the browser, the game's launcher, through xdg-open) in a
+    // scripted window run too, as an interactive one does: for tests of the hand-off that give
+    // the run a desktop of its own. Headless runs never start them.
+    bool launch_programs = false;
     int window_width = 0;  // 0: fit the screen
     int window_height = 0;
 };

@@ -68,7 +68,7 @@ struct Desktop {
         env.push_back("ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "detect_leaks=0");
         return run_packdeck(home,
                             {"--ads", "consent=none,interstitial=nofill,load-seconds=0.2,video-seconds=1", "--script",
-                             script.string(), "--window-width", "540"},
+                             script.string(), "--window-width", "540", "--launch-programs"},
                             env);
     }
 };

@@ -35,10 +35,10 @@ platform::Java& Host::start_java() {
 
 // The desktop's opener is xdg-open, which exits 0 once the application took the file, 3 when
 // nothing opens the file's type and another non-zero status when the opening failed. Headless
-// runs open nothing and stand in for a phone that hands the file over.
+// and scripted runs open nothing and stand in for a phone that hands the file over.
 void Host::content_opened(const std::string& path) {
     m_opened.push_back(path);
-    if (m_options.headless || m_opener_answer) {
+    if (!launches_programs() || m_opener_answer) {
         engine::log_info("Content opener: " + path);
         platform::report_hand_off(path, m_opener_answer.value_or(platform::HandOff::HandedOver));
         return;
