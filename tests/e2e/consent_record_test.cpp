@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/local_ads/consent_store.hpp"
+#include "platform/local_ads/tcf_string.hpp"
 #include "support/program.hpp"
 
 namespace {
@@ -84,32 +86,49 @@ TEST(ConsentRecord, ItIsAskedForAgainWhenForgottenExpiredOrFromAnotherZone) {
 }
 
 // The kept answer holds only under the terms it was given for: the same consent tool, the same
-// policy version, within 13 months. A record answered now, then edited one key at a time.
+// policy version, within 13 months. A record answered now, then edited as a record of those other
+// terms would be: the key, and the kept TC string decoded, given the same field and encoded again,
+// so the record is whole and only the terms rule can refuse it.
 TEST(ConsentRecord, ItHoldsOnlyUnderTheSameTermsForThirteenMonths) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch()).count();
     const std::int64_t month = 30.44 * 24 * 3600;
+    using platform::local_ads::TcfFields;
     struct Case {
         const char* what;
         const char* key;
         std::string value;
+        std::function<void(TcfFields&)> in_string;  // the same change in the TC string, if it holds the field
         bool kept;
     };
     const std::vector<Case> cases = {
-        {"12.5 months old", "LocalConsent_AnsweredAt", std::to_string(now - month * 25 / 2), true},
-        {"13.5 months old", "LocalConsent_AnsweredAt", std::to_string(now - month * 27 / 2), false},
-        {"another policy version", "IABTCF_PolicyVersion", "3", false},
-        {"another consent tool", "IABTCF_CmpSdkID", "4094", false},
+        {"12.5 months old", "LocalConsent_AnsweredAt", std::to_string(now - month * 25 / 2), nullptr, true},
+        {"13.5 months old", "LocalConsent_AnsweredAt", std::to_string(now - month * 27 / 2), nullptr, false},
+        {"the same terms, written again", "IABTCF_PolicyVersion", "4", [](TcfFields& f) { f.policy_version = 4; }, true},
+        {"another policy version", "IABTCF_PolicyVersion", "3", [](TcfFields& f) { f.policy_version = 3; }, false},
+        {"another consent tool", "IABTCF_CmpSdkID", "4094", [](TcfFields& f) { f.cmp_id = 4094; }, false},
+    };
+    const auto set = [](std::string& text, const std::string& key, const std::string& value) {
+        const auto at = text.find(key + "=");
+        ASSERT_NE(at, std::string::npos) << text;
+        const auto end = text.find('\n', at);
+        text.replace(at, end - at, key + "=" + value);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempHome home;
         ASSERT_EQ(run(home, "answer.script", kAnswer), 0);
         std::string text = read_file(record_of(home));
-        const auto at = text.find(std::string(c.key) + "=");
-        ASSERT_NE(at, std::string::npos) << text;
-        const auto end = text.find('\n', at);
-        text.replace(at, end - at, std::string(c.key) + "=" + c.value);
+        set(text, c.key, c.value);
+        if (c.in_string) {
+            const auto at = text.find("IABTCF_TCString=") + 16;
+            const std::string kept = text.substr(at, text.find('\n', at) - at);
+            auto fields = platform::local_ads::decode_tc_string(kept);
+            ASSERT_TRUE(fields) << kept;
+            c.in_string(*fields);
+            set(text, "IABTCF_TCString", platform::local_ads::encode_tc_string(*fields));
+            ASSERT_TRUE(platform::local_ads::parse_stored_consent(text)) << "the edited record is whole\n" << text;
+        }
         std::ofstream(record_of(home)) << text;
         run(home, "next.script", c.kept ? kKept : kAskedAgain);
     }

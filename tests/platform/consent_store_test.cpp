@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <optional>
+#include <thread>
 
 #include "platform/local_ads/consent_store.hpp"
 #include "platform/local_ads/tcf_string.hpp"
@@ -129,6 +132,18 @@ TEST(ConsentStore, AnAnswerDatedOutsideTheToolsLifeIsAskedAgain) {
     }
 }
 
+// `read()` on a thread of its own, waited for `seconds` at most: nothing when it did not finish.
+// A read that blocks fails the test at once; its thread is left to the end of the process (a
+// std::async future would join it, and the test would hang for its whole timeout).
+template <class F>
+std::optional<std::invoke_result_t<F>> within_seconds(int seconds, F read) {
+    auto done = std::make_shared<std::promise<std::invoke_result_t<F>>>();
+    auto result = done->get_future();
+    std::thread([done, read] { done->set_value(read()); }).detach();
+    if (result.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) return std::nullopt;
+    return result.get();
+}
+
 // What stands under the record's name may not be a file at all.
 TEST(ConsentStore, AKeptFileThatIsNoFileIsNoRecordAndReadingItNeverBlocks) {
     TempHome home;
@@ -139,7 +154,8 @@ TEST(ConsentStore, AKeptFileThatIsNoFileIsNoRecordAndReadingItNeverBlocks) {
     fs::create_symlink("/dev/zero", dir / "zero");
     fs::create_symlink(dir / "good", dir / "link_to_good");
     fs::create_directory(dir / "folder");
-    home.write("large", std::string(kKeptFileCap + 1, '#'));
+    // A whole record padded one byte past the cap: only the cap refuses it.
+    home.write("large", good + std::string(kKeptFileCap + 1 - good.size(), '#'));
     home.write("at_cap", good + std::string(kKeptFileCap - good.size(), '#'));
 
     struct Case {
@@ -150,12 +166,13 @@ TEST(ConsentStore, AKeptFileThatIsNoFileIsNoRecordAndReadingItNeverBlocks) {
                           {"folder", false}, {"large", false}, {"at_cap", true}, {"missing", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // A read that blocks fails the test instead of hanging it.
-        auto reading = std::async(std::launch::async, [&] { return read_kept_file((dir / c.name).string(), kKeptFileCap); });
-        ASSERT_EQ(reading.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the read blocked";
-        const auto text = reading.get();
-        EXPECT_EQ(text.has_value(), c.read);
-        EXPECT_EQ(read_stored_consent((dir / c.name).string()).has_value(), c.read);
+        const std::string path = (dir / c.name).string();
+        const auto text = within_seconds(5, [path] { return read_kept_file(path, kKeptFileCap); });
+        ASSERT_TRUE(text) << "the read blocked";
+        EXPECT_EQ(text->has_value(), c.read);
+        const auto record = within_seconds(5, [path] { return read_stored_consent(path).has_value(); });
+        ASSERT_TRUE(record) << "the read blocked";
+        EXPECT_EQ(*record, c.read);
     }
 }
 
