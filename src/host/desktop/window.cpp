@@ -16,6 +16,7 @@
 #include "host/accessibility.hpp"
 #include "host/device_screens.hpp"
 #include "host/host.hpp"
+#include "host/sdl_input.hpp"
 #include "automation/script.hpp"
 #include "host/desktop/window.hpp"
 #include "engine/changes.hpp"
@@ -79,7 +80,14 @@ class Window {
 public:
     explicit Window(Host& host)
         : m_host(host),
-          m_gestures(device_gestures(host, m_dirty)) {}
+          m_gestures(device_gestures(host, m_dirty)),
+          m_input(m_gestures, {[this](int x, int y) { return canvas_point(x, y); },
+                               [this] {
+                                   SDL_Point size{1, 1};
+                                   SDL_GetWindowSize(m_window, &size.x, &size.y);
+                                   return size;
+                               },
+                               [this](bool down) { back(down); }, true}) {}
     ~Window() {
         m_host.runtime().queue().set_wake(nullptr);
         m_renderer.reset();
@@ -262,6 +270,7 @@ private:
     void back(bool down) { m_host.runtime().push_key(engine::Key::Back, down); }
 
     void handle(const SDL_Event& e) {
+        if (m_input.handle(e)) return;
         switch (e.type) {
         case SDL_QUIT: m_running = false; break;
         case SDL_WINDOWEVENT:
@@ -271,31 +280,15 @@ private:
                 m_dirty = true;
             }
             break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) m_gestures.down(canvas_point(e.button.x, e.button.y));
-            else if (e.button.button == SDL_BUTTON_X1) back(true);
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) m_gestures.up(canvas_point(e.button.x, e.button.y));
-            else if (e.button.button == SDL_BUTTON_X1) back(false);
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.state & SDL_BUTTON_LMASK) m_gestures.move(canvas_point(e.motion.x, e.motion.y));
-            break;
         case SDL_KEYDOWN:
-            // Held, the arrows and Tab repeat (an arrow keeps turning the figure); Enter, Space and
-            // the back key act once.
+            // Held, the arrows and Tab repeat (an arrow keeps turning the figure); Enter and Space
+            // act once (the back key is the input mapping's).
             if (const auto nav = nav_key(e.key.keysym)) {
                 if (!e.key.repeat || (*nav != NavKey::Enter && *nav != NavKey::Space)) press_nav_key(m_host, *nav);
                 m_dirty = true;
                 break;
             }
-            if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) back(true);
-            else if (e.key.keysym.sym == SDLK_F12) screenshot_key();
-            break;
-        case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) back(false);
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_F12) screenshot_key();
             break;
         default: break;
         }
@@ -377,6 +370,7 @@ private:
     long m_draws = 0;
     int m_key_shots = 0;
     PointerGestures m_gestures;
+    SdlInput m_input;
 };
 
 Window* g_window = nullptr;

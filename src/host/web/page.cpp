@@ -11,6 +11,7 @@
 
 #include "host/device_screens.hpp"
 #include "host/host.hpp"
+#include "host/sdl_input.hpp"
 #include "host/web/page_a11y.hpp"
 #include "engine/changes.hpp"
 #include "engine/log.hpp"
@@ -34,7 +35,14 @@ class Page {
 public:
     explicit Page(Host& host)
         : m_host(host),
-          m_gestures(device_gestures(host, m_dirty)) {}
+          m_gestures(device_gestures(host, m_dirty)),
+          m_input(m_gestures, {[this](int x, int y) { return canvas_point(x, y); },
+                               [this] {
+                                   SDL_Point size{1, 1};
+                                   SDL_GetWindowSize(m_window, &size.x, &size.y);
+                                   return size;
+                               },
+                               [this](bool down) { m_host.runtime().push_key(engine::Key::Back, down); }, false}) {}
 
     std::string open() {
         // Keys go to the page's accessible layer (Tab, Enter and Space on its buttons), not to SDL,
@@ -205,56 +213,15 @@ private:
                                               static_cast<float>(y) * m_screen->height() / wh);
     }
 
-    // A finger in window-normalised coordinates, as a canvas point.
-    engine::Vec2 finger_point(const SDL_TouchFingerEvent& f) const {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(m_window, &ww, &wh);
-        return canvas_point(static_cast<int>(f.x * ww), static_cast<int>(f.y * wh));
-    }
-
-    // Touch and mouse drive the same gestures; the mouse events SDL makes from touches are left
-    // out, and a second finger is ignored.
+    // The device's input first (touch and mouse drive the same gestures); the rest is the page's.
     void handle(const SDL_Event& e) {
-        if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.which == SDL_TOUCH_MOUSEID) return;
-        if (e.type == SDL_MOUSEMOTION && e.motion.which == SDL_TOUCH_MOUSEID) return;
+        if (m_input.handle(e)) return;
         switch (e.type) {
-        case SDL_FINGERDOWN:
-            if (m_finger < 0) {
-                m_finger = e.tfinger.fingerId;
-                m_gestures.down(finger_point(e.tfinger));
-            }
-            break;
-        case SDL_FINGERMOTION:
-            if (e.tfinger.fingerId == m_finger) m_gestures.move(finger_point(e.tfinger));
-            break;
-        case SDL_FINGERUP:
-            if (e.tfinger.fingerId == m_finger) {
-                m_finger = -1;
-                m_gestures.up(finger_point(e.tfinger));
-            }
-            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                 if (std::string why = refit(); !why.empty()) engine::log_error(why);
             }
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) m_dirty = true;
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) m_gestures.down(canvas_point(e.button.x, e.button.y));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT) m_gestures.up(canvas_point(e.button.x, e.button.y));
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.state & SDL_BUTTON_LMASK) m_gestures.move(canvas_point(e.motion.x, e.motion.y));
-            break;
-        case SDL_KEYDOWN:
-            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-                m_host.runtime().push_key(engine::Key::Back, true);
-            break;
-        case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-                m_host.runtime().push_key(engine::Key::Back, false);
             break;
         default: break;
         }
@@ -264,12 +231,12 @@ private:
     SDL_Window* m_window = nullptr;
     std::unique_ptr<render::Offscreen> m_screen;  // the drawing the canvas shows
     bool m_dirty = true, m_sleeping = false, m_back_up = false;
-    SDL_FingerID m_finger = -1;  // the finger that drives the gestures, -1: none
     std::uint64_t m_revision = 0;
     std::uint64_t m_layout = 0;  // refits so far
     std::vector<render::Overlay> m_drawn;
     std::chrono::steady_clock::time_point m_last_input = std::chrono::steady_clock::now();
     PointerGestures m_gestures;
+    SdlInput m_input;
     platform::web::TcfPublisher m_tcf;
 };
 
