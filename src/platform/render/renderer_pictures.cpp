@@ -1,0 +1,283 @@
+// The renderer's pictures: found in the image folders, loaded once and kept while seen (a few
+// megabytes of the unseen too), drawn fitted, tinted or as a turning skin figure.
+#include "platform/render/renderer.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "platform/render/png_file.hpp"
+#include "platform/render/png_size.hpp"
+#include "platform/render/renderer_shared.hpp"
+#include "platform/render/skin_figure.hpp"
+
+namespace platform::render {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every pixel of an RGBA picture fully opaque (other formats are not looked into).
+bool opaque(const SDL_Surface& s) {
+    if (s.format->format != SDL_PIXELFORMAT_RGBA32) return false;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = static_cast<const Uint8*>(s.pixels) + y * s.pitch;
+        for (int x = 0; x < s.w; ++x)
+            if (row[x * 4 + 3] != 255) return false;
+    }
+    return true;
+}
+
+engine::Color times(engine::Color c, float k) {
+    c.r *= k;
+    c.g *= k;
+    c.b *= k;
+    return c;
+}
+
+// A name from a scene stays inside the image folders.
+bool safe_relative(const std::string& name) {
+    if (name.empty()) return false;
+    const fs::path p(name);
+    if (p.is_absolute()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
+// The largest rectangle of a picture's proportions inside `box`, centred in it.
+SDL_FRect fit_inside(const SDL_FRect& box, int width, int height) {
+    if (width <= 0 || height <= 0 || box.w <= 0 || box.h <= 0) return box;
+    const float k = std::min(box.w / static_cast<float>(width), box.h / static_cast<float>(height));
+    const float w = static_cast<float>(width) * k, h = static_cast<float>(height) * k;
+    return {box.x + (box.w - w) / 2, box.y + (box.h - h) / 2, w, h};
+}
+
+// Pictures up to this many texels (a skin's 64x64) keep their alpha beside their texture.
+constexpr int kSkinTexels = 64 * 64;
+
+// Every texel of a face (six corners over one rectangle of the layout) fully clear: drawn, it
+// would change no pixel (an overlay layer the skin leaves empty).
+bool clear_texels(const std::vector<Uint8>& alpha, int tw, int th, const FigureVertex* corners) {
+    float u0 = corners[0].u, u1 = u0, v0 = corners[0].v, v1 = v0;
+    for (int k = 1; k < 6; ++k) {
+        u0 = std::min(u0, corners[k].u);
+        u1 = std::max(u1, corners[k].u);
+        v0 = std::min(v0, corners[k].v);
+        v1 = std::max(v1, corners[k].v);
+    }
+    const int x0 = std::max(0, static_cast<int>(std::floor(u0 * static_cast<float>(tw))));
+    const int x1 = std::min(tw, static_cast<int>(std::ceil(u1 * static_cast<float>(tw))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(v0 * static_cast<float>(th))));
+    const int y1 = std::min(th, static_cast<int>(std::ceil(v1 * static_cast<float>(th))));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (alpha[static_cast<std::size_t>(y * tw + x)] != 0) return false;
+    return true;
+}
+
+// How much darker a pressed button draws.
+constexpr float pressed_shade = 0.78f;
+
+// A picture drawn at under three quarters of its size is kept at the size drawn (the largest
+// asked for): a quarter of the memory for the window's background.
+float kept_for(int width, int height, const SDL_FRect* box) {
+    if (!box || width <= 0 || height <= 0) return 1;
+    const float k = std::max(box->w / static_cast<float>(width), box->h / static_cast<float>(height));
+    return k > 0.75f ? 1 : k;
+}
+
+}  // namespace
+
+const Renderer::Picture& Renderer::picture(const std::string& name, const SDL_FRect* box) {
+    auto [it, fresh] = m_pictures.try_emplace(name);
+    Picture& p = it->second;
+    p.drawn = m_drawing;
+    if (fresh || (p.texture && kept_for(p.width, p.height, box) > p.kept * 1.001f)) load(name, box, p);
+    return p;  // without a texture when it cannot be loaded, which is said once
+}
+
+bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into) {
+    if (into.texture) SDL_DestroyTexture(into.texture);
+    into.texture = nullptr;
+    into.alpha.clear();
+    if (!safe_relative(name)) {
+        engine::log_error("Image '" + name + "' is not a name inside the image folders");
+        return false;
+    }
+    std::string found;
+    for (const auto& d : m_dirs) {
+        for (const std::string& candidate : {name, name + std::string(".png")}) {
+            std::error_code ec;
+            if (fs::is_regular_file(fs::path(d) / candidate, ec)) {
+                found = (fs::path(d) / candidate).string();
+                break;
+            }
+        }
+        if (!found.empty()) break;
+    }
+    int w = 0, h = 0;
+    if (found.empty()) {
+        engine::log_error("Image '" + name + "' not found");
+        return false;
+    }
+    if (read_png_size(found, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide)) {
+        // Refused from its header: decoding would allocate what the header claims.
+        engine::log_error("Image " + found + " is " + std::to_string(w) + "x" + std::to_string(h) +
+                          "; a picture must be at most " + std::to_string(kMaxPictureSide) + " on a side");
+        return false;
+    }
+    const float kept = kept_for(w, h, box);
+    SDL_Surface* s = load_picture(found);
+    if (!s) {
+        engine::log_error("Image " + found + " cannot be read: " + IMG_GetError());
+        return false;
+    }
+    // A preloaded picture's pixels are shared, not decoded here: nothing to give back after.
+    const bool decoded = !(s->flags & SDL_PREALLOC);
+    into.width = s->w;
+    into.height = s->h;
+    into.opaque = opaque(*s);
+    into.kept = 1;
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32 && s->w * s->h <= kSkinTexels)
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) into.alpha.push_back(static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3]);
+    if (kept < 1) {
+        const int sw = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->w) * kept)));
+        const int sh = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->h) * kept)));
+        if (SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, s->format->format)) {
+            SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+            if (SDL_BlitScaled(s, nullptr, small, nullptr) == 0) {
+                SDL_FreeSurface(s);
+                s = small;
+                into.kept = kept;
+            } else {
+                SDL_FreeSurface(small);
+            }
+        }
+    }
+    into.texture = SDL_CreateTextureFromSurface(m_renderer, s);
+    SDL_FreeSurface(s);
+    m_loaded = m_loaded || decoded;
+    if (into.texture) SDL_SetTextureBlendMode(into.texture, SDL_BLENDMODE_BLEND);
+    return into.texture != nullptr;
+}
+
+void Renderer::forget_unseen_pictures() {
+    // A few megabytes of pictures not on screen stay, the latest seen first: the way back
+    // to the screen before costs no decoding.
+    constexpr std::size_t cache_bytes = 4u << 20;
+    std::vector<std::pair<std::uint64_t, std::map<std::string, Picture>::iterator>> unseen;
+    for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it)
+        if (it->second.texture && it->second.drawn != m_drawing) unseen.emplace_back(it->second.drawn, it);
+    std::sort(unseen.begin(), unseen.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::size_t kept = 0;
+    for (auto& [drawn, it] : unseen) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+        kept += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        if (kept > cache_bytes) {
+            SDL_DestroyTexture(it->second.texture);
+            m_pictures.erase(it);
+        }
+    }
+}
+
+void Renderer::set_blend(const Picture& p, Uint8 alpha) const {
+    SDL_SetTextureBlendMode(p.texture, alpha == 255 && p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::draw_picture(engine::Node& node, const SDL_FRect& box) {
+    const engine::Button* button = node.button();
+    const bool pressed = button && button->pressed();
+    const bool mirrored = node.mirrored();
+    if (const engine::Image* img = node.image()) {
+        engine::Color c = img->color();
+        if (pressed) c = times(c, pressed_shade);
+        SDL_FRect dst = box;
+        const float fill = img->filled() ? std::clamp(img->fill_amount(), 0.0f, 1.0f) : 1.0f;
+        const Picture* p = img->sprite().empty() ? nullptr : &picture(img->sprite(), &box);
+        SDL_Texture* t = p ? p->texture : nullptr;
+        int tw = 0, th = 0;
+        if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        if (t && img->keep_aspect()) dst = fit_inside(box, p->width, p->height);
+        const SDL_FRect whole = dst;
+        dst.w *= fill;
+        if (mirrored) dst.x = whole.x + whole.w - dst.w;  // a bar fills from the reading side
+        if (t) {
+            SDL_Rect src{0, 0, std::max(0, static_cast<int>(std::lround(tw * fill))), th};
+            if (mirrored) src.x = tw - src.w;
+            const SDL_Color k = to_sdl(c);
+            SDL_SetTextureColorMod(t, k.r, k.g, k.b);
+            SDL_SetTextureAlphaMod(t, k.a);
+            set_blend(*p, k.a);
+            const bool flip = mirrored && img->flip_in_rtl;
+            if (src.w > 0 && dst.w > 0)
+                SDL_RenderCopyExF(m_renderer, t, &src, &dst, 0, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        } else {
+            fill_rect(dst, c, img->radius() * m_scale);
+        }
+    } else if (pressed) {
+        fill_rect(box, {0, 0, 0, 0.22f}, 0);
+    }
+    if (const engine::RawImage* raw = node.raw_image()) {
+        const Picture* p = raw->texture().empty() ? nullptr : &picture(raw->texture(), &box);
+        SDL_Texture* t = p ? p->texture : nullptr;
+        const SDL_Color k = to_sdl(raw->color());
+        if (t) {
+            SDL_SetTextureColorMod(t, k.r, k.g, k.b);
+            SDL_SetTextureAlphaMod(t, k.a);
+            set_blend(*p, k.a);
+            SDL_RenderCopyF(m_renderer, t, nullptr, &box);
+        } else {
+            fill_rect(box, raw->color(), 0);
+        }
+    }
+}
+
+// The figure's corners in output pixels into m_vertices; its texture, or null when it has none
+// (and no corners).
+SDL_Texture* Renderer::figure_vertices(const engine::SkinModel& model, const SDL_FRect& box) {
+    m_vertices.clear();
+    const Picture* p = model.texture().empty() ? nullptr : &picture(model.texture());
+    SDL_Texture* t = p ? p->texture : nullptr;
+    if (!t) return nullptr;
+    // Room for the figure turned any way: its height with the hat, and its arms across.
+    const float s = std::min(box.h / (2 * figure_half_height), box.w / 18);
+    const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    const std::vector<FigureVertex> figure = skin_figure(model.slim(), model.yaw(), model.pitch(), th * 2 == tw);
+    const bool see_through = p->alpha.size() == static_cast<std::size_t>(tw) * static_cast<std::size_t>(th);
+    // A face is two triangles, six corners, over one rectangle of texels.
+    for (std::size_t face = 0; face + 6 <= figure.size(); face += 6) {
+        if (see_through && clear_texels(p->alpha, tw, th, &figure[face])) continue;
+        for (std::size_t k = face; k < face + 6; ++k) {
+            const FigureVertex& v = figure[k];
+            const Uint8 light = channel(v.shade);
+            // Whole pixels: the software renderer draws a face seen square on as a rectangle
+            // whose start and width it cuts to whole pixels apart, which leaves a pixel of
+            // background between faces that meet at a fraction of a pixel.
+            m_vertices.push_back(
+                {{std::round(cx + v.x * s), std::round(cy - v.y * s)}, {light, light, light, 255}, {v.u, v.v}});
+        }
+    }
+    return m_vertices.empty() ? nullptr : t;
+}
+
+void Renderer::draw_figure(const engine::SkinModel& model, const SDL_FRect& box) {
+    SDL_Texture* t = figure_vertices(model, box);
+    if (!t) return;
+    // Skins are pixel art: every skin pixel stays a sharp square however large it is drawn.
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);  // its faces are shaded through their vertices
+    if (!m_vertices.empty())
+        SDL_RenderGeometry(m_renderer, t, m_vertices.data(), static_cast<int>(m_vertices.size()), nullptr, 0);
+}
+
+}  // namespace platform::render
