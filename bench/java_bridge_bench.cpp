@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/desktop/system/desktop_java.hpp"
+#include "platform/java_stand_in/java_stand_in.hpp"
 #include "platform/desktop/system/desktop_jvm.hpp"
 #include "platform/jni/jni_java.hpp"
 #include "table.hpp"
@@ -16,7 +16,7 @@ namespace {
 
 double g_vm_start_ms = 0;
 platform::jni::JniJava* g_jni = nullptr;
-platform::desktop::DesktopJava g_stand_in;
+platform::java_stand_in::JavaStandIn g_stand_in;
 
 platform::Java& bridge(const benchmark::State& state) {
     return state.range(0) ? static_cast<platform::Java&>(*g_jni) : g_stand_in;

@@ -36,18 +36,15 @@ file(GLOB platform_sources CONFIGURE_DEPENDS src/platform/*.cpp)
 file(GLOB engine_sources CONFIGURE_DEPENDS src/engine/*.cpp)
 file(GLOB app_sources CONFIGURE_DEPENDS src/profile/*.cpp src/screens/*.cpp src/screens/main_controller/*.cpp
      src/install/*.cpp src/gallery/*.cpp)
-# The desktop's portable parts serve the browser too: the local ad network and its consent
-# record, the renderer, the file recipes. Its device-bound parts stay out.
-file(GLOB desktop_sources CONFIGURE_DEPENDS src/platform/local_ads/*.cpp src/platform/render/*.cpp
-     src/platform/posix/*.cpp src/platform/desktop/*/*.cpp)
-list(FILTER desktop_sources EXCLUDE REGEX
-     "/(desktop_jvm|spawn|lazy_library|sdl_library|desktop_open_url|file_assets_worker|posix_io_calls|desktop_gallery|font_library|image_library)\\.cpp$")
+# The parts both backends compose, and the web backend's own; nothing of the desktop's.
+file(GLOB portable_sources CONFIGURE_DEPENDS src/platform/local_ads/*.cpp src/platform/render/*.cpp
+     src/platform/posix/*.cpp src/platform/java_stand_in/*.cpp)
 file(GLOB_RECURSE web_sources CONFIGURE_DEPENDS src/platform/web/*.cpp)
 list(APPEND web_sources src/web_main.cpp)
 # The shell is the page; the script runner as on the desktop; no product tools.
 file(GLOB automation_sources CONFIGURE_DEPENDS src/host/*.cpp src/host/web/*.cpp src/automation/*.cpp)
 
-add_executable(packdeck ${platform_sources} ${engine_sources} ${app_sources} ${desktop_sources} ${web_sources}
+add_executable(packdeck ${platform_sources} ${engine_sources} ${app_sources} ${portable_sources} ${web_sources}
                ${automation_sources})
 target_include_directories(packdeck PRIVATE src)
 target_compile_definitions(packdeck PRIVATE PACKDECK_VERSION="${PROJECT_VERSION}" PACKDECK_INSTALLED_PRODUCT="product")

@@ -37,7 +37,7 @@ std::string check_place(const std::string& place, bool gallery_allowed) {
 
 fs::path resolve(Host& host, const std::string& place) {
     if (place.rfind("data:", 0) == 0) return fs::path(host.system().persistent_data_dir()) / place.substr(5);
-    return fs::path(host.gallery().root()) / place.substr(8);
+    return fs::path(host.gallery_dir()) / place.substr(8);
 }
 
 // Where two files first differ, read a block at a time (a delivery may be hundreds of MiB):
@@ -69,6 +69,8 @@ std::string validate_file(const Words& a) {
 }
 
 std::string expect_file(Host& host, const Words& a) {
+    if (a[0].rfind("gallery:", 0) == 0 && host.gallery_dir().empty())
+        return "this device keeps no gallery folder: its pictures leave as shares or downloads";
     const fs::path p = resolve(host, a[0]);
     std::error_code ec;
     if (!fs::is_regular_file(p, ec)) return "no file " + engine::echo(p.string(), kPathEcho);

@@ -56,8 +56,8 @@ Host::Host(Options options) : m_options(std::move(options)), m_accessibility(std
     }
     m_queue.set_wait_for_io(m_virtual_clock != nullptr);
 
-    platform::desktop::SystemSettings settings;
-    settings.language = m_options.lang_given ? m_options.lang : platform::desktop::language_from_environment();
+    platform::posix::SystemSettings settings;
+    settings.language = m_options.lang_given ? m_options.lang : platform::posix::language_from_environment();
     settings.platform = m_options.platform;
     settings.application_id = m_application_id;
     settings.data_dir = m_options.data_dir;
@@ -66,16 +66,13 @@ Host::Host(Options options) : m_options(std::move(options)), m_accessibility(std
     settings.launch_programs = launches_programs();
     settings.on_notice = [this](const std::string& text, double seconds) { show_notice(text, seconds); };
     try {
-        m_system = std::make_unique<platform::desktop::DesktopSystem>(settings);
+        start_backends(std::move(settings));
     } catch (const std::exception& e) {
         throw StartupError(e.what());
     }
     // Temporaries a killed write left in private storage would stay there for good.
     platform::posix::remove_stale_temporaries(m_system->persistent_data_dir());
-    m_assets = std::make_unique<platform::desktop::FileAssets>(m_queue);
     m_ads = std::make_unique<platform::local_ads::LocalAdNetwork>(m_queue, *m_system, ad_options);
-    m_gallery = std::make_unique<platform::desktop::DesktopGallery>(
-        platform::desktop::gallery_root(m_options.gallery_dir));
 
     engine::Services services;
     services.system = m_system.get();

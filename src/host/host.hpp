@@ -14,11 +14,11 @@
 #include "engine/clock.hpp"
 #include "engine/log.hpp"
 #include "engine/runtime.hpp"
-#include "platform/desktop/files/desktop_gallery.hpp"
-#include "platform/desktop/system/desktop_java.hpp"
-#include "platform/desktop/system/desktop_system.hpp"
-#include "platform/desktop/files/file_assets.hpp"
+#include "platform/assets.hpp"
+#include "platform/gallery.hpp"
+#include "platform/java_stand_in/java_stand_in.hpp"
 #include "platform/local_ads/local_ad_network.hpp"
+#include "platform/posix/basic_system.hpp"
 
 namespace platform::desktop {
 class JvmDevice;
@@ -42,9 +42,11 @@ public:
     const Options& options() const { return m_options; }
     engine::Runtime& runtime() { return *m_runtime; }
     engine::MemorySink& log() { return *m_log; }
-    platform::desktop::DesktopSystem& system() { return *m_system; }
-    platform::desktop::DesktopJava& java() { return m_java; }
-    platform::desktop::DesktopGallery& gallery() { return *m_gallery; }
+    platform::posix::BasicSystem& system() { return *m_system; }
+    platform::java_stand_in::JavaStandIn& java() { return m_java; }
+    // The folder of the gallery's albums, where a saved picture can be read back; "" where
+    // pictures leave the device instead (a browser's share sheet or downloads).
+    const std::string& gallery_dir() const { return m_gallery_dir; }
     const std::string& application_id() const { return m_application_id; }
 
     // One frame; with a virtual clock (headless or scripted runs) 1/60 s of game time first.
@@ -95,6 +97,9 @@ public:
     std::vector<std::string> image_dirs() const;
 
 private:
+    // The backend's own services, made by each shell's part of the host (host_desktop.cpp,
+    // host_web.cpp): the system, the packaged assets and the gallery.
+    void start_backends(platform::posix::SystemSettings settings);
     platform::Java& start_java();
     void content_opened(const std::string& path);
     void text_shared(const std::string& text, const std::string& title);
@@ -109,15 +114,16 @@ private:
     engine::VirtualClock* m_virtual_clock = nullptr;
     engine::MainQueue m_queue;  // made first, gone last: the backends post to it
     std::unique_ptr<engine::Runtime> m_runtime;
-    std::unique_ptr<platform::desktop::DesktopSystem> m_system;
-    std::unique_ptr<platform::desktop::FileAssets> m_assets;
+    std::unique_ptr<platform::posix::BasicSystem> m_system;
+    std::unique_ptr<platform::Assets> m_assets;
     std::unique_ptr<platform::local_ads::LocalAdNetwork> m_ads;  // outlives the runtime's scene
-    platform::desktop::DesktopJava m_java;
+    platform::java_stand_in::JavaStandIn m_java;
     // With --java jvm: the desktop device's Java side and the bridge over JNI (shared only so
     // that the device's own file, host_desktop.cpp, is the one that knows the VM's types).
     std::shared_ptr<platform::desktop::JvmDevice> m_jvm_device;
     std::shared_ptr<platform::Java> m_jni;
-    std::unique_ptr<platform::desktop::DesktopGallery> m_gallery;
+    std::unique_ptr<platform::Gallery> m_gallery;
+    std::string m_gallery_dir;
     std::vector<std::string> m_opened, m_shared;
     std::optional<platform::HandOff> m_opener_answer;
     // Lets a thread end its work in flight, with a task for the main thread, while the host

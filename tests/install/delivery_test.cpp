@@ -129,12 +129,12 @@ TEST(ContentOpener, MissingOrEmptyPathLogsAndMakesNoJavaCall) {
 TEST(ContentOpener, HandlesAreMadeOnFirstUseAndKept) {
     DeliveryRig r;
     const auto file = r.home.write("data/x.mcpack", "x");
-    const int before = platform::desktop::DesktopJava::live_handles();
+    const int before = platform::java_stand_in::JavaStandIn::live_handles();
     AndroidContentOpenerWrapper::OpenContent(file.string());
     // The class and the activity stay; the player class used to read the activity is gone.
-    EXPECT_EQ(platform::desktop::DesktopJava::live_handles(), before + 2);
+    EXPECT_EQ(platform::java_stand_in::JavaStandIn::live_handles(), before + 2);
     AndroidContentOpenerWrapper::OpenContent(file.string());
-    EXPECT_EQ(platform::desktop::DesktopJava::live_handles(), before + 2);
+    EXPECT_EQ(platform::java_stand_in::JavaStandIn::live_handles(), before + 2);
     EXPECT_EQ(r.opener_class_lookups(), 1);
     int activity_reads = 0;
     for (auto& c : r.t.java.calls()) activity_reads += c.find("currentActivity") != std::string::npos;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using platform::desktop::language_from_environment;
+using platform::posix::language_from_environment;
 
 // Sets the four locale variables for one case and restores them after.
 class LocaleEnv {
@@ -56,7 +56,7 @@ TEST(DesktopSystem, LanguageFromTheEnvironmentInItsOrder) {
 
 TEST(DesktopSystem, CreatesThePrivateDataDirectory) {
     testing_support::TempHome home;
-    platform::desktop::SystemSettings s;
+    platform::posix::SystemSettings s;
     s.application_id = "com.example.app";
     s.data_dir = (home.path() / "deep" / "data").string();
     platform::desktop::DesktopSystem sys(s);
@@ -67,7 +67,7 @@ TEST(DesktopSystem, CreatesThePrivateDataDirectory) {
 }
 
 TEST(DesktopSystem, OpensOnlyWebAddressesAndRecordsEveryRequest) {
-    platform::desktop::SystemSettings s;
+    platform::posix::SystemSettings s;
     s.application_id = "com.example.app";
     testing_support::TempHome home;
     s.data_dir = home.path().string();

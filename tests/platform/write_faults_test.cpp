@@ -105,7 +105,7 @@ struct DeliveryRig {
     fs::path source = home.write("assets/block_raiders.mcaddon", fresh);
 
     DeliveryRig() { home.write("data/block_raiders.mcaddon", "earlier good copy"); }
-    platform::desktop::CopyFailure deliver() { return platform::desktop::atomic_copy_file(source, target); }
+    platform::posix::CopyFailure deliver() { return platform::posix::atomic_copy_file(source, target); }
     // The earlier copy is as it was and nothing else is in the folder.
     void expect_earlier_copy_only() const {
         EXPECT_EQ(read_file(target), "earlier good copy");
@@ -130,7 +130,7 @@ TEST(DeliveryFaults, ADeliveryAbandonedWhileItsCopyRunsKeepsTheEarlierCopy) {
     {
         DeliveryRig r;  // asked after the copy: not wanted any more
         int asked = 0;
-        const auto failure = platform::desktop::atomic_copy_file(r.source, r.target, [&] {
+        const auto failure = platform::posix::atomic_copy_file(r.source, r.target, [&] {
             ++asked;
             EXPECT_EQ(names_in(r.data).size(), 2u) << "asked once the temporary is complete, beside the earlier copy";
             return false;
@@ -139,7 +139,7 @@ TEST(DeliveryFaults, ADeliveryAbandonedWhileItsCopyRunsKeepsTheEarlierCopy) {
         EXPECT_TRUE(failure.abandoned);
         EXPECT_TRUE(failure.text.empty()) << failure.text;
         r.expect_earlier_copy_only();
-        EXPECT_FALSE(platform::desktop::atomic_copy_file(r.source, r.target, [] { return true; }).abandoned);
+        EXPECT_FALSE(platform::posix::atomic_copy_file(r.source, r.target, [] { return true; }).abandoned);
         EXPECT_EQ(read_file(r.target), r.fresh);
     }
     {
@@ -193,7 +193,7 @@ TEST(DeliveryFaults, AReadOnlyFolderIsRefusedWithoutAPartialFile) {
 TEST(DeliveryFaults, AFileWhereTheFolderShouldBeAndASymlinkAtTheTarget) {
     DeliveryRig r;
     const fs::path not_a_folder = r.home.write("data2", "a file, not a folder");
-    EXPECT_TRUE(platform::desktop::atomic_copy_file(r.source, not_a_folder / "x.mcaddon").writing);
+    EXPECT_TRUE(platform::posix::atomic_copy_file(r.source, not_a_folder / "x.mcaddon").writing);
     EXPECT_EQ(read_file(not_a_folder), "a file, not a folder");
 
     // A symlink at the target is replaced as a name; what it points at is never written.
@@ -222,7 +222,7 @@ TEST(DeliveryFaults, AKilledDeliveryLeavesAWholeTargetAndTheNextOneCleansUp) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (;;) platform::desktop::atomic_copy_file(r.source, r.target);
+            for (;;) platform::posix::atomic_copy_file(r.source, r.target);
         }
         ::usleep(static_cast<useconds_t>(rng() % 30000));
         ::kill(child, SIGKILL);
@@ -381,7 +381,7 @@ TEST(WriteFaults, EachFailedWriteIsSaidAndKeepsTheEarlierFileAlone) {
         {"the delivery into private storage", "data/block_raiders.mcaddon", false,
          [](TempHome& home, const fs::path& target) {
              const fs::path source = home.write("assets/block_raiders.mcaddon", pattern(3 << 20, 1));
-             const auto failure = platform::desktop::atomic_copy_file(source, target);
+             const auto failure = platform::posix::atomic_copy_file(source, target);
              if (failure.text.empty()) return std::string();
              EXPECT_TRUE(failure.writing) << failure.text;
              EXPECT_NE(failure.text.find(target.string()), std::string::npos) << failure.text;

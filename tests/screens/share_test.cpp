@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/desktop/system/desktop_java.hpp"
+#include "platform/java_stand_in/java_stand_in.hpp"
 #include "profile/app_profile.hpp"
 #include "screens/share.hpp"
 #include "support/test_runtime.hpp"
@@ -31,7 +31,7 @@ struct Menu : ::testing::Test {
 };
 
 TEST_F(Menu, ShareAsksTheBridgeStepByStepForAChooser) {
-    const int handles_before = platform::desktop::DesktopJava::live_handles();
+    const int handles_before = platform::java_stand_in::JavaStandIn::live_handles();
     t.java.clear_calls();
     tap("Share");
     EXPECT_EQ(t.java.calls(), (Lines{
@@ -49,7 +49,7 @@ TEST_F(Menu, ShareAsksTheBridgeStepByStepForAChooser) {
                                   "call activity.startActivity(chooser)",
                               }));
     EXPECT_EQ(choosers, (Lines{"Share|market://details?id=org.example.blocks"}));
-    EXPECT_EQ(platform::desktop::DesktopJava::live_handles(), handles_before) << "a handle was kept";
+    EXPECT_EQ(platform::java_stand_in::JavaStandIn::live_handles(), handles_before) << "a handle was kept";
 }
 
 TEST_F(Menu, TwoTapsTwoChoosersTitledShareInEveryLanguage) {
@@ -75,7 +75,7 @@ TEST(ShareBridge, AFailureEndsTheShareWithAnError) {
     for (const Case& c : {Case{"android.content.Intent", "ClassNotFoundException: android.content.Intent"},
                           Case{platform::kPlayerClass, "ClassNotFoundException: org.packdeck.engine.Player"}}) {
         TestRuntime u;
-        platform::desktop::DesktopJava& java = u.java;
+        platform::java_stand_in::JavaStandIn& java = u.java;
         java.make_missing(c.missing);
         int started = 0;
         java.on_share = [&](const std::string&, const std::string&) { ++started; };

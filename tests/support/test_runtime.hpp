@@ -12,7 +12,7 @@
 #include "engine/runtime.hpp"
 #include "engine/scene_loader.hpp"
 #include "platform/assets.hpp"
-#include "platform/desktop/system/desktop_java.hpp"
+#include "platform/java_stand_in/java_stand_in.hpp"
 #include "platform/gallery.hpp"
 #include "platform/system.hpp"
 #include "support/fake_ad_network.hpp"
@@ -102,7 +102,7 @@ public:
     FakeSystem system;
     FakeAdNetwork ad_network;  // not in use until use_fake_ads()
     FakeAssets assets{queue};
-    platform::desktop::DesktopJava java;
+    platform::java_stand_in::JavaStandIn java;
     RecordingGallery gallery;
     engine::Runtime rt;
     std::shared_ptr<engine::MemorySink> log;

@@ -4,12 +4,24 @@
 
 #include "host/bundled_product.hpp"
 #include "host/host.hpp"
+#include "platform/desktop/files/desktop_gallery.hpp"
+#include "platform/desktop/files/file_assets.hpp"
 #include "platform/desktop/system/desktop_jvm.hpp"
+#include "platform/desktop/system/desktop_system.hpp"
 #include "platform/desktop/system/spawn.hpp"
 #include "platform/hand_off.hpp"
 #include "platform/jni/jni_java.hpp"
 
 namespace automation {
+
+// Assets are read on a worker thread; pictures are saved into album folders under the gallery
+// root, where scripts read them back.
+void Host::start_backends(platform::posix::SystemSettings settings) {
+    m_system = std::make_unique<platform::desktop::DesktopSystem>(std::move(settings));
+    m_assets = std::make_unique<platform::desktop::FileAssets>(m_queue);
+    m_gallery_dir = platform::desktop::gallery_root(m_options.gallery_dir);
+    m_gallery = std::make_unique<platform::desktop::DesktopGallery>(m_gallery_dir);
+}
 
 // Either bridge hands the file and the share text on to the same desktop.
 platform::Java& Host::start_java() {

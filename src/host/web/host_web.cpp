@@ -4,10 +4,21 @@
 #include "host/host.hpp"
 #include "platform/hand_off.hpp"
 #include "platform/web/browser.hpp"
+#include "platform/web/files/inline_assets.hpp"
+#include "platform/web/files/web_gallery.hpp"
+#include "platform/web/system/web_system.hpp"
 
 #include <filesystem>
 
 namespace automation {
+
+// Assets are read at once from the packed files; a saved picture leaves the page (share sheet or
+// download), so there is no gallery folder to read back.
+void Host::start_backends(platform::posix::SystemSettings settings) {
+    m_system = std::make_unique<platform::web::WebSystem>(std::move(settings));
+    m_assets = std::make_unique<platform::web::InlineAssets>(m_queue);
+    m_gallery = std::make_unique<platform::web::WebGallery>();
+}
 
 platform::Java& Host::start_java() {
     m_java.on_open_content = [this](const std::string& path) { content_opened(path); };

@@ -24,12 +24,10 @@ public:
 
     // Where the last save landed ("" when it failed).
     const std::string& last_saved() const { return m_last; }
-    SavedTo saved_to() const override { return m_saved_to; }
 
 private:
     std::string m_root;
     std::string m_last;
-    SavedTo m_saved_to = SavedTo::Gallery;  // the browser's saves go elsewhere
     std::set<std::string> m_swept;  // albums swept of what killed saves left, in this run
 };
 

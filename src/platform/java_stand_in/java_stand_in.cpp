@@ -1,8 +1,8 @@
-#include "platform/desktop/system/desktop_java.hpp"
+#include "platform/java_stand_in/java_stand_in.hpp"
 
 #include <map>
 
-namespace platform::desktop {
+namespace platform::java_stand_in {
 namespace {
 
 int g_live = 0;
@@ -60,23 +60,23 @@ std::string describe(const JavaValue& v) {
     return h->class_name();
 }
 
-int DesktopJava::live_handles() { return g_live; }
+int JavaStandIn::live_handles() { return g_live; }
 
-JavaHandle DesktopJava::find_class(const std::string& name) {
+JavaHandle JavaStandIn::find_class(const std::string& name) {
     m_calls.push_back("find_class " + name);
     const bool known = name == kIntent || name == kPlayerClass || name == kContentOpenerClass;
     if (!known || m_missing.count(name)) throw JavaError("ClassNotFoundException: " + name);
     return std::make_shared<Ref>(name, true);
 }
 
-JavaHandle DesktopJava::new_object(const JavaHandle& cls, const std::vector<JavaValue>& args) {
+JavaHandle JavaStandIn::new_object(const JavaHandle& cls, const std::vector<JavaValue>& args) {
     auto c = as_ref(cls, "new object of a null class");
     m_calls.push_back("new " + c->cls + "(" + join_args(args) + ")");
     if (c->cls != kIntent || !args.empty()) throw JavaError("NoSuchMethodError: constructor of " + c->cls);
     return std::make_shared<Ref>(kIntent, false);
 }
 
-JavaValue DesktopJava::get_static_field(const JavaHandle& cls, const std::string& field) {
+JavaValue JavaStandIn::get_static_field(const JavaHandle& cls, const std::string& field) {
     auto c = as_ref(cls, "static field of a null class");
     m_calls.push_back("get_static " + c->cls + "." + field);
     if (c->cls == kIntent && field == "ACTION_SEND") return std::string("android.intent.action.SEND");
@@ -86,7 +86,7 @@ JavaValue DesktopJava::get_static_field(const JavaHandle& cls, const std::string
     throw JavaError("NoSuchFieldError: " + c->cls + "." + field);
 }
 
-JavaValue DesktopJava::call(const JavaHandle& object, const std::string& method,
+JavaValue JavaStandIn::call(const JavaHandle& object, const std::string& method,
                             const std::vector<JavaValue>& args) {
     auto o = as_ref(object, method + " on a null object");
     m_calls.push_back("call " + describe(object) + "." + method + "(" + join_args(args) + ")");
@@ -112,7 +112,7 @@ JavaValue DesktopJava::call(const JavaHandle& object, const std::string& method,
     throw JavaError("NoSuchMethodError: " + o->cls + "." + method);
 }
 
-JavaValue DesktopJava::call_static(const JavaHandle& cls, const std::string& method,
+JavaValue JavaStandIn::call_static(const JavaHandle& cls, const std::string& method,
                                    const std::vector<JavaValue>& args) {
     auto c = as_ref(cls, "static call on a null class");
     m_calls.push_back("call_static " + c->cls + "." + method + "(" + join_args(args) + ")");
@@ -136,4 +136,4 @@ JavaValue DesktopJava::call_static(const JavaHandle& cls, const std::string& met
     throw JavaError("NoSuchMethodError: " + c->cls + "." + method);
 }
 
-}  // namespace platform::desktop
+}  // namespace platform::java_stand_in

@@ -8,9 +8,9 @@
 
 #include "platform/java.hpp"
 
-namespace platform::desktop {
+namespace platform::java_stand_in {
 
-class DesktopJava : public Java {
+class JavaStandIn : public Java {
 public:
     // What the emulated activity does with a started chooser, and the content opener with a path.
     std::function<void(const std::string& text, const std::string& title)> on_share;
@@ -39,4 +39,4 @@ private:
 
 std::string describe(const JavaValue& v);
 
-}  // namespace platform::desktop
+}  // namespace platform::java_stand_in

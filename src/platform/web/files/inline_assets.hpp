@@ -1,0 +1,16 @@
+#pragma once
+// The browser has no thread for packaged-asset reads: a read runs at once, from the packed files
+// in memory, and its result still reaches the app through the main-thread queue.
+#include "platform/posix/folder_assets.hpp"
+
+namespace platform::web {
+
+class InlineAssets : public posix::FolderAssets {
+public:
+    explicit InlineAssets(MainThread& main_thread) : FolderAssets(main_thread) {}
+
+private:
+    void run_job(std::function<void()> job) override;
+};
+
+}  // namespace platform::web
