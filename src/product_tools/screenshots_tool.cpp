@@ -28,8 +28,8 @@
 #include "engine/component.hpp"
 #include "engine/scene.hpp"
 #include "engine/scene_loader.hpp"
-#include "platform/posix/posix_io.hpp"
 #include "platform/render/png_file.hpp"
+#include "product_tools/screenshot_files.hpp"
 #include "screens/app_state.hpp"
 
 namespace automation {
@@ -57,10 +57,6 @@ const std::map<std::string, std::string> ways_in = {
     {"s8", "call MainController.LoadingFile\ncall MainController.showRewardedVideo\nad watch\nwait 6\n"},
 };
 
-struct Shot {
-    std::string scene, panel, lang, file;
-};
-
 bool has_component(engine::Scene& scene, const std::string& type) {
     for (engine::Node* n : scene.nodes())
         for (const auto& c : n->components())
@@ -79,18 +75,6 @@ std::string safe_tag(std::string tag) {
     for (char& c : tag)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '-';
     return tag;
-}
-
-std::string html_escape(const std::string& s) {
-    std::string o;
-    for (char c : s) {
-        if (c == '<') o += "&lt;";
-        else if (c == '>') o += "&gt;";
-        else if (c == '&') o += "&amp;";
-        else if (c == '"') o += "&quot;";
-        else o += c;
-    }
-    return o;
 }
 
 bool panel_shown(Host& host, const std::string& name) {
@@ -151,84 +135,6 @@ struct TempDir {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
-};
-
-// Encodes and writes the pictures on a thread of its own while the next screen is drawn (each
-// picture in bands on all cores, or in one when languages run side by side). At most a few
-// drawings wait, 8 MB each.
-class PictureWriter {
-public:
-    // `bands`: how many bands each picture is encoded in (0: one per core).
-    explicit PictureWriter(int bands) : m_bands(bands), m_thread([this] { run(); }) {}
-    ~PictureWriter() { finish(); }
-
-    // A buffer for the next drawing: one an encoded picture is done with, when there is one.
-    std::vector<std::uint8_t> spare() {
-        std::lock_guard lock(m_mutex);
-        if (m_spare.empty()) return {};
-        auto buffer = std::move(m_spare.back());
-        m_spare.pop_back();
-        return buffer;
-    }
-    void submit(std::string path, std::vector<std::uint8_t> rgba, int width, int height) {
-        std::unique_lock lock(m_mutex);
-        m_space.wait(lock, [&] { return m_jobs.size() < kMaxWaiting; });
-        m_jobs.push_back({std::move(path), std::move(rgba), width, height});
-        m_ready.notify_one();
-    }
-    // Waits for every picture; returns "path: why" of each that was not written.
-    std::vector<std::string> finish() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_ready.notify_one();
-        if (m_thread.joinable()) m_thread.join();
-        return m_errors;
-    }
-
-private:
-    static constexpr std::size_t kMaxWaiting = 3;
-    struct Job {
-        std::string path;
-        std::vector<std::uint8_t> rgba;
-        int width, height;
-    };
-    void run() {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(m_mutex);
-                m_ready.wait(lock, [&] { return m_done || !m_jobs.empty(); });
-                if (m_jobs.empty()) return;
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            m_space.notify_one();
-            std::string why;
-            try {
-                why = platform::posix::replace_file(
-                    job.path, platform::render::encode_png(job.rgba.data(), job.width, job.height,
-                                                                    job.width * 4, m_bands,
-                                                                    platform::render::Alpha::dropped));
-            } catch (const std::exception& e) {
-                why = e.what();
-            }
-            std::lock_guard lock(m_mutex);
-            if (!why.empty()) m_errors.push_back(job.path + ": " + why);
-            // Kept mapped for the next drawing instead of given back and faulted in again.
-            if (m_spare.size() <= kMaxWaiting) m_spare.push_back(std::move(job.rgba));
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_ready, m_space;
-    std::deque<Job> m_jobs;
-    std::vector<std::vector<std::uint8_t>> m_spare;
-    bool m_done = false;
-    std::vector<std::string> m_errors;
-    int m_bands;
-    std::thread m_thread;  // last: starts once the rest is made
 };
 
 // One language: the splash scenes, then every panel of the main scene. Returns failures.
@@ -326,36 +232,6 @@ int shoot_language(const std::string& lang, const fs::path& out, std::vector<Sho
         }
     }
     return failures;
-}
-
-void write_index(const fs::path& out, const std::vector<Shot>& shots, const std::vector<std::string>& langs) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    std::set<std::pair<std::string, std::string>> seen;
-    std::map<std::tuple<std::string, std::string, std::string>, std::string> files;
-    for (const auto& s : shots) {
-        if (seen.insert({s.scene, s.panel}).second) rows.emplace_back(s.scene, s.panel);
-        files[{s.scene, s.panel, s.lang}] = s.file;
-    }
-    std::ofstream f(out / "index.html", std::ios::binary | std::ios::trunc);
-    f << "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>Screens</title>\n"
-         "<style>body{font-family:sans-serif;background:#222;color:#eee}table{border-collapse:collapse}"
-         "td,th{padding:6px;vertical-align:top}img{width:216px;border:1px solid #555}</style></head><body>\n"
-         "<h1>Screens</h1>\n<table>\n<tr><th></th>";
-    for (const auto& l : langs) f << "<th>" << html_escape(l) << "</th>";
-    f << "</tr>\n";
-    for (const auto& [scene, panel] : rows) {
-        f << "<tr><th>" << html_escape(scene) << "<br>" << html_escape(panel) << "</th>";
-        for (const auto& l : langs) {
-            auto it = files.find({scene, panel, l});
-            f << "<td>";
-            if (it != files.end())
-                f << "<a href=\"" << html_escape(it->second) << "\"><img src=\"" << html_escape(it->second)
-                  << "\" alt=\"" << html_escape(scene + " " + panel + " " + l) << "\"></a>";
-            f << "</td>";
-        }
-        f << "</tr>\n";
-    }
-    f << "</table>\n</body></html>\n";
 }
 
 // One language's pictures, written: the shots taken, failures counted. Throws StartupError.
