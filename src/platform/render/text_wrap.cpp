@@ -67,7 +67,7 @@ Line LineMeasure::cut(const Line& l, int width) {
     for (std::size_t n = 8;; n *= 2) {
         const std::size_t take = std::min(n, l.text.size());
         if (!fits(take)) {
-            hi = take - 1;
+            hi = take == 0 ? 0 : take - 1;
             break;
         }
         lo = take;
