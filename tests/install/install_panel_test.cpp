@@ -56,7 +56,7 @@ TEST(InstallPanel, EachHandOffOutcomeIsAStateWithItsNextStep) {
          "Try again", "icon_notice.png", "No game here can open the add-on. Get the game, then come back to install it.",
          true},
         {"failed", report(platform::HandOff::Failed), "The add-on could not be handed to the game", true, true, false,
-         "Try again", "icon_failure.png", "The game did not take the add-on. Tap Try again.", true},
+         "Try again", "icon_failure.png", "The game did not take the add-on. Tap “Try again”.", true},
         // A browser took the file as a download: done as far as the app goes, with its own words.
         {"downloaded", report(platform::HandOff::Downloaded), "Downloaded: open it from Downloads", true, true, false,
          "Download again", "icon_install.png", "Open the add-on from Downloads: the game imports it.", false},
