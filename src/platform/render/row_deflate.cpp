@@ -1,5 +1,7 @@
 #include "platform/render/row_deflate.hpp"
 
+#include "platform/render/deflate_codes.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,38 +12,12 @@
 namespace platform::render {
 namespace {
 
+using namespace deflate;
+
 // Input bytes a block's codes are fitted to: a stretch of a screen, about 80 rows of 1080 RGB.
 constexpr std::size_t block_input = 256 * 1024;
-constexpr std::size_t max_stored = 65535, max_match = 258, max_distance = 32768;
 // A copy shorter than this costs about as much as its literals.
 constexpr std::size_t min_copy = 4;
-
-constexpr std::uint16_t length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr std::uint8_t length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::uint16_t distance_base[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                             193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::uint8_t distance_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-
-// The length symbol (less 257) of each copy length 0..258.
-constexpr std::array<std::uint8_t, 259> length_symbols = [] {
-    std::array<std::uint8_t, 259> t{};
-    for (unsigned l = 3, s = 0; l <= 258; ++l) {
-        while (s < 28 && length_base[s + 1] <= l) ++s;
-        t[l] = static_cast<std::uint8_t>(s);
-    }
-    return t;
-}();
-
-// The distance symbol of each copy distance 1..32768.
-const std::array<std::uint8_t, max_distance + 1> distance_symbols = [] {
-    std::array<std::uint8_t, max_distance + 1> t{};
-    for (unsigned d = 1, s = 0; d <= max_distance; ++d) {
-        while (s < 29 && distance_base[s + 1] <= d) ++s;
-        t[d] = static_cast<std::uint8_t>(s);
-    }
-    return t;
-}();
 
 // How many of the first `n` bytes at `a` and `b` are the same.
 std::size_t same_run(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
@@ -54,108 +30,6 @@ std::size_t same_run(const std::uint8_t* a, const std::uint8_t* b, std::size_t n
     }
     while (i < n && a[i] == b[i]) ++i;
     return i;
-}
-
-class BitWriter {
-public:
-    explicit BitWriter(std::uint8_t* out) : m_out(out) {}
-    void put(std::uint32_t bits, unsigned count) {  // count <= 32
-        m_acc |= std::uint64_t{bits} << m_count;
-        m_count += count;
-        if (m_count >= 32) {
-            const auto word = static_cast<std::uint32_t>(m_acc);
-            std::memcpy(m_out + m_size, &word, 4);
-            m_size += 4;
-            m_acc >>= 32;
-            m_count -= 32;
-        }
-    }
-    void align() {  // to the byte boundary, with zero bits
-        while (m_count > 0) {
-            m_out[m_size++] = static_cast<std::uint8_t>(m_acc);
-            m_acc >>= 8;
-            m_count = m_count > 8 ? m_count - 8 : 0;
-        }
-        m_acc = 0;
-    }
-    bool aligned() const { return m_count == 0; }
-    void bytes(const std::uint8_t* p, std::size_t n) {  // only when aligned
-        if (n) std::memcpy(m_out + m_size, p, n);  // an empty piece may have no bytes at all
-        m_size += n;
-    }
-    std::size_t size() const { return m_size; }
-
-private:
-    std::uint8_t* m_out;
-    std::size_t m_size = 0;
-    std::uint64_t m_acc = 0;
-    unsigned m_count = 0;
-};
-
-// Huffman code lengths of at most `limit` bits for `freq` (at least two symbols used): the
-// tree's depths, then depths past the limit moved up and the code made whole again.
-void code_lengths(const std::uint32_t* freq, unsigned n, unsigned limit, std::uint8_t* lengths) {
-    std::fill(lengths, lengths + n, 0);
-    std::array<std::uint32_t, 288> order{};  // used symbols, rarest first
-    unsigned used = 0;
-    for (unsigned s = 0; s < n; ++s)
-        if (freq[s]) order[used++] = s;
-    std::stable_sort(order.begin(), order.begin() + used, [&](unsigned a, unsigned b) { return freq[a] < freq[b]; });
-    // Two queues: the leaves in that order, and the joined nodes, made in order of weight.
-    std::array<std::uint64_t, 2 * 288> weight{};
-    std::array<std::uint16_t, 2 * 288> parent{};
-    for (unsigned i = 0; i < used; ++i) weight[i] = freq[order[i]];
-    unsigned leaf = 0, joined = used;
-    auto lightest = [&](unsigned made) { return leaf < used && (joined >= made || weight[leaf] <= weight[joined]) ? leaf++ : joined++; };
-    for (unsigned made = used; made < 2 * used - 1; ++made) {
-        const unsigned a = lightest(made), b = lightest(made);
-        weight[made] = weight[a] + weight[b];
-        parent[a] = parent[b] = static_cast<std::uint16_t>(made);
-    }
-    std::array<std::uint8_t, 2 * 288> depth{};
-    std::array<unsigned, 32> per_length{};
-    for (int node = static_cast<int>(2 * used) - 3; node >= 0; --node) {
-        depth[static_cast<unsigned>(node)] = static_cast<std::uint8_t>(std::min<unsigned>(depth[parent[static_cast<unsigned>(node)]] + 1, 31));
-        if (static_cast<unsigned>(node) < used) ++per_length[depth[static_cast<unsigned>(node)]];
-    }
-    for (unsigned l = limit + 1; l < 32; ++l) {
-        per_length[limit] += per_length[l];
-        per_length[l] = 0;
-    }
-    std::uint32_t total = 0;
-    for (unsigned l = 1; l <= limit; ++l) total += per_length[l] << (limit - l);
-    // Over-full: a leaf at the limit goes, and one higher up becomes two a level down.
-    while (total > (1u << limit)) {
-        --per_length[limit];
-        for (unsigned l = limit - 1; l > 0; --l)
-            if (per_length[l]) {
-                --per_length[l];
-                per_length[l + 1] += 2;
-                break;
-            }
-        --total;
-    }
-    // The rarest symbols get the longest codes.
-    unsigned next = 0;
-    for (unsigned l = limit; l > 0; --l)
-        for (unsigned k = 0; k < per_length[l]; ++k) lengths[order[next++]] = static_cast<std::uint8_t>(l);
-}
-
-// Canonical codes for `lengths`, bit-reversed to be sent least significant bit first.
-void codes_of(const std::uint8_t* lengths, unsigned n, std::uint16_t* codes) {
-    std::array<unsigned, 16> per_length{}, next{};
-    for (unsigned s = 0; s < n; ++s) ++per_length[lengths[s]];
-    per_length[0] = 0;
-    for (unsigned l = 1, code = 0; l < 16; ++l) {
-        code = (code + per_length[l - 1]) << 1;
-        next[l] = code;
-    }
-    for (unsigned s = 0; s < n; ++s) {
-        const unsigned l = lengths[s];
-        unsigned code = l ? next[l]++ : 0, reversed = 0;
-        for (unsigned i = 0; i < l; ++i) reversed |= ((code >> i) & 1u) << (l - 1 - i);
-        codes[s] = static_cast<std::uint16_t>(reversed);
-    }
 }
 
 // A literal (distance 0) or a copy.
@@ -340,47 +214,6 @@ void tokenize(const std::uint8_t* data, std::size_t from, std::size_t to, std::s
     }
 }
 
-// The lengths of both codes, run-length coded for a dynamic block's header.
-struct Header {
-    std::array<std::uint8_t, 286 + 30> lengths{};
-    unsigned literal_count = 257, distance_count = 1, length_code_count = 4;
-    std::vector<std::uint8_t> symbols, extras;  // run-length symbols 0..18 and their extra bits
-    std::array<std::uint32_t, 19> freq{};
-    std::array<std::uint8_t, 19> code_lengths{};
-    std::array<std::uint16_t, 19> codes{};
-};
-
-constexpr std::array<std::uint8_t, 19> length_code_order = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-
-void run_length(Header& h) {
-    const unsigned n = h.literal_count + h.distance_count;
-    for (unsigned i = 0; i < n;) {
-        const std::uint8_t v = h.lengths[i];
-        unsigned run = 1;
-        while (i + run < n && h.lengths[i + run] == v) ++run;
-        i += run;
-        auto emit = [&](std::uint8_t symbol, std::uint8_t extra) {
-            h.symbols.push_back(symbol);
-            h.extras.push_back(extra);
-            ++h.freq[symbol];
-        };
-        if (v == 0) {
-            for (; run >= 11; run -= std::min(run, 138u)) emit(18, static_cast<std::uint8_t>(std::min(run, 138u) - 11));
-            if (run >= 3) {
-                emit(17, static_cast<std::uint8_t>(run - 3));
-                run = 0;
-            }
-            for (; run; --run) emit(0, 0);
-            continue;
-        }
-        emit(v, 0);
-        --run;
-        for (; run >= 3; run -= std::min(run, 6u)) emit(16, static_cast<std::uint8_t>(std::min(run, 6u) - 3));
-        for (; run; --run) emit(v, 0);
-    }
-}
-
-constexpr std::uint8_t run_length_extra_bits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
 
 // Writes `data`'s [from, to) as stored blocks, the last of them final when `final`.
 void write_stored(BitWriter& bits, const std::uint8_t* data, std::size_t from, std::size_t to, bool final) {
