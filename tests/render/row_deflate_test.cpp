@@ -135,6 +135,46 @@ TEST(RowDeflate, RepeatsAlongARowAndLongRunsCostLittle) {
     EXPECT_LT(row_deflated({shaded, 3241}, true).size(), 1920u * 6);
 }
 
+// `b` deflated `piece` bytes at a time, each piece after up to `history` bytes before it.
+Bytes deflated_in_pieces(const Bytes& b, std::size_t row, std::size_t piece, std::size_t history) {
+    Bytes joined;
+    for (std::size_t at = 0; at < b.size() || at == 0; at += piece) {
+        const std::size_t n = std::min(piece, b.size() - at), before = std::min(at, history);
+        Bytes out(render::row_deflate_bound(n));
+        out.resize(render::row_deflate(b.data() + at, n, row, at + n >= b.size(), out.data(), before));
+        joined.insert(joined.end(), out.begin(), out.end());
+        if (b.empty()) break;
+    }
+    return joined;
+}
+
+// A stream deflated a piece at a time after the bytes before each piece reads back whole, and
+// its copies reach back into those bytes: a piece's first row, the same as the row above it,
+// is a copy rather than literals.
+TEST(RowDeflate, PiecesAfterTheirHistoryCopyFromIt) {
+    const struct {
+        Bytes bytes;
+        std::size_t row, piece;
+    } cases[] = {
+        {repeated_rows(103, 3241), 3241, 3241 * 10 + 3241 * 3 / 2},
+        {word_repeated(300, 32768, 3), 3241, 40000},
+        {rows_of_screen(300000), 2161, 65536},
+        {text("one piece"), 3241, 1 << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes in pieces of " + std::to_string(c.piece));
+        EXPECT_TRUE(inflates_to(deflated_in_pieces(c.bytes, c.row, c.piece, 32768), c.bytes));
+    }
+    // Noise rows, four of five the same as the row above, pieces starting mid-row: without
+    // what came before, each piece after the first starts with half a row of literals at least.
+    const Bytes rows = repeated_rows(103, 3241);
+    const std::size_t piece = 3241 * 10 + 3241 * 3 / 2, pieces = (rows.size() + piece - 1) / piece;
+    const std::size_t after = deflated_in_pieces(rows, 3241, piece, 32768).size();
+    const std::size_t apart = deflated_in_pieces(rows, 3241, piece, 0).size();
+    EXPECT_LT(after + (pieces - 1) * 3241 / 2, apart);
+    EXPECT_LT(after, row_deflated({rows, 3241}, true).size() + 64 * pieces);
+}
+
 TEST(RowDeflate, AdlerSumsJoinAsTheSumOfTheWhole) {
     const Bytes data = noise(300000, 7);
     // Splits at the ends, and second parts shorter and longer than the sum's modulus.

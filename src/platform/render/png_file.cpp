@@ -62,22 +62,56 @@ void filter_rows(const std::uint8_t* rgba, int width, int pitch, int y0, int y1,
     }
 }
 
-// One band of rows, filtered and deflated on its own into its stretch of the caller's buffers.
-// A band other than the last is left open at its end (no final block, byte-aligned), so the
-// bands joined make one deflate stream.
+// The rows filtered at a time: a block's worth (about 80 rows of a 1080-wide screen), after as
+// many rows before them as a copy may reach back to, so that a band needs no more than this in
+// memory rather than all its filtered rows.
+constexpr std::size_t piece_input = 256 * 1024, reach = 32768;
+
+struct Pieces {
+    std::size_t rows, history_rows;
+};
+Pieces pieces_of(std::size_t row) {
+    return {std::max<std::size_t>(1, piece_input / row), (reach + row - 1) / row};
+}
+
+// Room the deflated pieces of `rows` rows need.
+std::size_t out_room_for(std::size_t rows, std::size_t row) {
+    const Pieces p = pieces_of(row);
+    std::size_t room = 0;
+    for (std::size_t done = 0; done < rows; done += p.rows) room += row_deflate_bound(row * std::min(p.rows, rows - done));
+    return room + row_deflate_bound(0);
+}
+
+// One band of rows, filtered and deflated a piece at a time into its stretch of the caller's
+// buffers. A band other than the last is left open at its end (no final block, byte-aligned),
+// so the bands joined make one deflate stream.
 struct Band {
-    std::uint8_t* raw = nullptr;
-    std::size_t raw_size = 0;
+    std::uint8_t* raw = nullptr;  // room for a piece and the rows before it
+    std::size_t raw_size = 0;     // the band's filtered bytes
     std::uint8_t* out = nullptr;
     std::size_t out_size = 0;
     std::uint32_t adler = 1;
 };
 
 void encode_band(const std::uint8_t* rgba, int width, int pitch, int y0, int y1, int channels, bool last, Band& band) {
-    filter_rows(rgba, width, pitch, y0, y1, channels, band.raw);
-    band.adler = libdeflate_adler32(1, band.raw, band.raw_size);
     const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) + 1;
-    band.out_size = row_deflate(band.raw, band.raw_size, row, last, band.out);
+    const Pieces p = pieces_of(row);
+    std::size_t history = 0;  // rows of the band before the piece, kept at the start of `raw`
+    band.out_size = 0;
+    int y = y0;
+    do {
+        const int to = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(y1 - y), p.rows)) + y;
+        std::uint8_t* piece = band.raw + history * row;
+        filter_rows(rgba, width, pitch, y, to, channels, piece);
+        const std::size_t size = row * static_cast<std::size_t>(to - y);
+        band.adler = libdeflate_adler32(band.adler, piece, size);
+        band.out_size += row_deflate(piece, size, row, last && to == y1, band.out + band.out_size, history * row);
+        // The last rows of this piece are the history of the next.
+        const std::size_t rows = history + static_cast<std::size_t>(to - y), keep = std::min(rows, p.history_rows);
+        std::memmove(band.raw, band.raw + (rows - keep) * row, keep * row);
+        history = keep;
+        y = to;
+    } while (y < y1);
 }
 
 int usable_cores() {
@@ -86,8 +120,9 @@ int usable_cores() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The filtered rows and the deflated bands of the last picture this thread encoded: a writer
-// encoding picture after picture reuses them instead of faulting in fresh pages each time.
+// The bands' rooms for their pieces and their deflated bytes, of the last picture this thread
+// encoded: a writer encoding picture after picture reuses them instead of faulting in fresh
+// pages each time.
 struct Scratch {
     std::unique_ptr<std::uint8_t[]> raw, out;
     std::size_t raw_room = 0, out_room = 0;
@@ -113,11 +148,14 @@ std::vector<std::uint8_t> encode_png(const std::uint8_t* rgba, int width, int he
     std::vector<Band> parts(static_cast<std::size_t>(bands));
     std::vector<std::size_t> out_room(parts.size());
     std::size_t raw_total = 0, out_total = 0;
+    const Pieces pieces = pieces_of(row);
+    const std::size_t raw_room = row * (pieces.rows + pieces.history_rows);
     for (int b = 0; b < bands; ++b) {
         Band& band = parts[static_cast<std::size_t>(b)];
-        band.raw_size = row * static_cast<std::size_t>(height * (b + 1) / bands - height * b / bands);
-        out_room[static_cast<std::size_t>(b)] = row_deflate_bound(band.raw_size);
-        raw_total += band.raw_size;
+        const auto rows = static_cast<std::size_t>(height * (b + 1) / bands - height * b / bands);
+        band.raw_size = row * rows;
+        out_room[static_cast<std::size_t>(b)] = out_room_for(rows, row);
+        raw_total += raw_room;
         out_total += out_room[static_cast<std::size_t>(b)];
     }
     thread_local Scratch scratch;
@@ -126,7 +164,7 @@ std::vector<std::uint8_t> encode_png(const std::uint8_t* rgba, int width, int he
     for (std::size_t b = 0; b < parts.size(); ++b) {
         parts[b].raw = raw;
         parts[b].out = out;
-        raw += parts[b].raw_size;
+        raw += raw_room;
         out += out_room[b];
     }
     std::vector<std::thread> workers;

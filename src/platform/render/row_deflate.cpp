@@ -316,19 +316,23 @@ std::size_t row_deflate_bound(std::size_t size) {
     return size + 6 * (size / max_stored + size / block_input + 2) + 16;
 }
 
-std::size_t row_deflate(const std::uint8_t* data, std::size_t size, std::size_t row, bool last, std::uint8_t* out) {
+std::size_t row_deflate(const std::uint8_t* data, std::size_t size, std::size_t row, bool last, std::uint8_t* out,
+                        std::size_t history) {
     BitWriter bits(out);
+    const std::uint8_t* const base = data - history;
+    const std::size_t end = history + size;
     thread_local Places places;  // its tables kept for the thread's next piece
-    places.reset(data, size);
+    places.reset(base, end);
+    for (std::size_t p = 0; p < history; ++p) places.add(p);
     Prices prices;
     prices.reset();
-    prices.guess(data, 0, std::min(size, block_input));
-    std::size_t from = 0;
+    prices.guess(base, history, std::min(end, history + block_input));
+    std::size_t from = history;
     do {
-        const std::size_t to = std::min(size, from + block_input);
-        write_block(bits, data, from, to, row, last && to == size, places, prices);
+        const std::size_t to = std::min(end, from + block_input);
+        write_block(bits, base, from, to, row, last && to == end, places, prices);
         from = to;
-    } while (from < size);
+    } while (from < end);
     if (!last && !bits.aligned()) {
         bits.put(0, 3);  // an empty stored block: its header bits, the byte boundary, its length
         bits.align();

@@ -18,9 +18,12 @@ std::size_t row_deflate_bound(std::size_t size);
 
 // Raw deflate blocks for the `size` bytes at `data`, rows `row` bytes apart, into `out` (with
 // row_deflate_bound(size) bytes of room). The last block is final when `last`; otherwise the
-// blocks end on a byte boundary, so that another stream's blocks may follow. Returns the bytes
-// written.
-std::size_t row_deflate(const std::uint8_t* data, std::size_t size, std::size_t row, bool last, std::uint8_t* out);
+// blocks end on a byte boundary, so that another stream's blocks may follow. The `history`
+// bytes before `data` are the stream's bytes before these (as many as copies may reach back,
+// 32 KiB): copies may come from them, so a long stream may be deflated a piece at a time with
+// only its piece and the 32 KiB before it in memory. Returns the bytes written.
+std::size_t row_deflate(const std::uint8_t* data, std::size_t size, std::size_t row, bool last, std::uint8_t* out,
+                        std::size_t history = 0);
 
 // The Adler-32 of A followed by B, from the sums of each and the length of B.
 std::uint32_t adler32_joined(std::uint32_t adler_a, std::uint32_t adler_b, std::uint64_t length_b);
