@@ -32,14 +32,17 @@ std::size_t same_run(const std::uint8_t* a, const std::uint8_t* b, std::size_t n
     return i;
 }
 
-// A literal (distance 0) or a copy.
+// A copy, after the literals before it. Literals are not listed one by one (they are the
+// block's own bytes): a block of them would need a list four times its size.
 struct Token {
-    std::uint16_t value;     // the byte, or the copy's length
-    std::uint16_t distance;  // 0: a literal; else the copy's distance
+    std::uint32_t literals;  // bytes sent as literals before the copy
+    std::uint16_t length;
+    std::uint16_t distance;
 };
 
 struct Tokens {
     std::vector<Token> list;
+    std::uint32_t pending = 0;  // literals since the last copy
     std::array<std::uint32_t, 286> literals{};
     std::array<std::uint32_t, 30> distances{};
 };
@@ -49,7 +52,8 @@ void copy_tokens(Tokens& t, std::size_t length, std::size_t distance) {
     while (length) {
         std::size_t take = std::min(length, max_match);
         if (length - take > 0 && length - take < 3) take = length - 3;  // the rest must make a copy too
-        t.list.push_back({static_cast<std::uint16_t>(take), static_cast<std::uint16_t>(distance)});
+        t.list.push_back({t.pending, static_cast<std::uint16_t>(take), static_cast<std::uint16_t>(distance)});
+        t.pending = 0;
         ++t.literals[257 + length_symbols[take]];
         ++t.distances[symbol];
         length -= take;
@@ -188,7 +192,7 @@ void tokenize(const std::uint8_t* data, std::size_t from, std::size_t to, std::s
     Copy here = from < to ? best_copy(data, from, to, row, places, prices) : Copy{};
     for (std::size_t p = from; p < to;) {
         if (here.length < min_copy) {
-            t.list.push_back({data[p], 0});
+            ++t.pending;
             ++t.literals[data[p]];
             places.add(p);
             ++p;
@@ -199,7 +203,7 @@ void tokenize(const std::uint8_t* data, std::size_t from, std::size_t to, std::s
         if (here.length < filed_within && p + 1 < to) {
             const Copy next = best_copy(data, p + 1, to, row, places, prices);
             if (next.length > here.length) {
-                t.list.push_back({data[p], 0});
+                ++t.pending;
                 ++t.literals[data[p]];
                 ++p;
                 here = next;
@@ -240,6 +244,7 @@ void write_block(BitWriter& bits, const std::uint8_t* data, std::size_t from, st
                  Places& places, Prices& prices) {
     thread_local Tokens t;
     t.list.clear();
+    t.pending = 0;
     t.literals.fill(0);
     t.distances.fill(0);
     tokenize(data, from, to, row, places, prices, t);
@@ -295,17 +300,21 @@ void write_block(BitWriter& bits, const std::uint8_t* data, std::size_t from, st
         bits.put(h.codes[s], h.code_lengths[s]);
         if (run_length_extra_bits[s]) bits.put(h.extras[i], run_length_extra_bits[s]);
     }
+    auto put_literals = [&](std::size_t at, std::size_t n) {
+        for (const std::uint8_t* b = data + at; n--; ++b) bits.put(lit_codes[*b], lit[*b]);
+    };
+    std::size_t at = from;
     for (const Token& k : t.list) {
-        if (!k.distance) {
-            bits.put(lit_codes[k.value], lit[k.value]);
-            continue;
-        }
-        const unsigned ls = length_symbols[k.value], ds = distance_symbols[k.distance];
+        put_literals(at, k.literals);
+        at += k.literals;
+        const unsigned ls = length_symbols[k.length], ds = distance_symbols[k.distance];
         bits.put(lit_codes[257 + ls], lit[257 + ls]);
-        bits.put(k.value - length_base[ls], length_extra[ls]);
+        bits.put(k.length - length_base[ls], length_extra[ls]);
         bits.put(dist_codes[ds], dist[ds]);
         bits.put(static_cast<std::uint32_t>(k.distance - distance_base[ds]), distance_extra[ds]);
+        at += k.length;
     }
+    put_literals(at, to - at);
     bits.put(lit_codes[256], lit[256]);
 }
 
