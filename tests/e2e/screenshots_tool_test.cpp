@@ -63,6 +63,36 @@ TEST(ScreenshotsTool, EveryScreenWithWordsShowsEachLanguagesOwn) {
     EXPECT_GE(compared, 18);  // both splash scenes and the sixteen panels
 }
 
+// A Back button is one control wherever it appears: the check steps draw theirs as the panels do
+// (the word beside its arrow, not under it), in every language and direction.
+TEST(ScreenshotsTool, TheCheckStepsDrawBackAsThePanelsDo) {
+    TempHome home;
+    const fs::path out = home.path() / "shots";
+    const auto r = run_packdeck(home, {"screenshots", "--out", out.string(), "--lang", "all"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    // Inside the button's rim: the opaque fill, the arrow and the word (the button is 420x144 at
+    // the middle of the canvas, 720 units below its centre).
+    const int x0 = 540 - 200, x1 = 540 + 200, y0 = 960 + 720 - 62, y1 = 960 + 720 + 62;
+    auto button = [&](const std::string& name) {
+        SDL_Surface* loaded = IMG_Load((out / name).c_str());
+        if (!loaded) return std::string();
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        std::string px;
+        for (int y = y0; y < y1; ++y)
+            px.append(static_cast<const char*>(s->pixels) + y * s->pitch + x0 * 4, static_cast<size_t>(x1 - x0) * 4);
+        SDL_FreeSurface(s);
+        return px;
+    };
+    for (const char* lang : {"en", "ru", "es", "pt", "ar"}) {
+        const std::string panel = button(std::string("main_s3_") + lang + ".png");
+        ASSERT_FALSE(panel.empty()) << lang;
+        for (const char* step : {"check_a_screen_", "check_b_screen_"})
+            EXPECT_TRUE(button(step + std::string(lang) + ".png") == panel)
+                << step << lang << ": its Back is not drawn as the add-on list's";
+    }
+}
+
 TEST(ScreenshotsTool, BadInputIsRefused) {
     TempHome home;
     EXPECT_EQ(run_packdeck(home, {"screenshots"}).exit_code, 2);  // --out is required
