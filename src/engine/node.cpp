@@ -57,17 +57,39 @@ bool Node::mirrored() const {
 }
 
 Rect Node::world_rect() const {
+    float grown = 0;
+    return laid_out(grown);
+}
+
+Rect Node::laid_out(float& grown) const {
     // Centre of this node in canvas space (y down), from the parent's centre.
     float cx, cy;
+    Vec2 size = m_size;
     if (m_parent) {
-        const Rect pr = m_parent->world_rect();
+        float parent_grown = 0;
+        const Rect pr = m_parent->laid_out(parent_grown);
         cx = pr.x + pr.w / 2 + (mirrored() ? -m_position.x : m_position.x);
         cy = pr.y + pr.h / 2 - m_position.y;
+        if (parent_grown != 0 && m_size == m_parent->m_size && m_position == Vec2{}) {
+            grown = parent_grown;
+            size.y += grown;
+        } else if (m_edge == Edge::Top) {
+            cy -= parent_grown / 2;
+        } else if (m_edge == Edge::Bottom) {
+            cy += parent_grown / 2;
+        }
     } else {
-        cx = m_size.x / 2 + m_position.x;
-        cy = m_size.y / 2 - m_position.y;
+        const Runtime* rt = m_scene ? m_scene->runtime() : nullptr;
+        const float height = rt ? rt->canvas_height() : 0;
+        // Only a root designed as the whole canvas is laid out for the screen.
+        if (height > 0 && m_size == Vec2{kCanvasWidth, kCanvasHeight} && m_position == Vec2{}) {
+            grown = height - m_size.y;
+            size.y = height;
+        }
+        cx = size.x / 2 + m_position.x;
+        cy = size.y / 2 - m_position.y;
     }
-    return {cx - m_size.x / 2, cy - m_size.y / 2, m_size.x, m_size.y};
+    return {cx - size.x / 2, cy - size.y / 2, size.x, size.y};
 }
 
 Node& Node::add_child(std::shared_ptr<Node> child) {

@@ -19,6 +19,14 @@ struct Vec2 {
     friend bool operator==(const Vec2&, const Vec2&) = default;
 };
 
+// The reference canvas the scenes are designed on.
+inline constexpr float kCanvasWidth = 1080;
+inline constexpr float kCanvasHeight = 1920;
+
+// Which edge of its parent a node keeps its distance to when the parent is laid out taller than
+// it was designed (a phone longer than 9:16): titles to the top, bottom buttons to the bottom.
+enum class Edge : std::uint8_t { Center, Top, Bottom };
+
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;  // canvas units, top-left origin, y down
     bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
@@ -49,7 +57,13 @@ public:
     void set_position(Vec2 p);
     Vec2 size() const { return m_size; }
     void set_size(Vec2 s);
-    Rect world_rect() const;  // canvas rectangle
+    // Canvas rectangle, laid out for the screen's height (Runtime::set_canvas_height): a node
+    // designed the size of its parent, in its middle, takes the parent's laid-out size (a panel
+    // fills the screen), and its children keep to their edge. At the designed 1080x1920 every
+    // node is where the design put it.
+    Rect world_rect() const;
+    Edge edge() const { return m_edge; }
+    void set_edge(Edge e) { m_edge = e; mark_visual_change(); }
     // In a right-to-left scene positions flip within their parents, except under a node that
     // opted out (a row whose order means something in itself).
     // Children are drawn only inside this node's rectangle (a scrolled picture stays in its frame).
@@ -102,6 +116,8 @@ private:
     friend class Scene;
     void set_scene(Scene* scene);
     void collect(std::vector<Node*>& out);  // this subtree, tree order
+    // The laid-out rectangle and how much taller than designed it is.
+    Rect laid_out(float& grown) const;
 
     static inline std::uint64_t s_serials = 0;
     static inline std::uint64_t s_removals = 0;
@@ -110,6 +126,7 @@ private:
     bool m_active = true;
     bool m_mirrors = true;
     bool m_clips = false;
+    Edge m_edge = Edge::Center;
     Vec2 m_position;
     Vec2 m_size{100, 100};
     Node* m_parent = nullptr;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/changes.hpp"
 #include "engine/component.hpp"
 #include "engine/log.hpp"
 #include "engine/node.hpp"
@@ -48,6 +49,12 @@ Runtime::~Runtime() {
     destroy_scene();
     m_sequences.clear();
     if (g_current == this) g_current = nullptr;
+}
+
+void Runtime::set_canvas_height(float height) {
+    if (height == m_canvas_height) return;
+    m_canvas_height = height;
+    mark_visual_change();
 }
 
 Runtime& Runtime::current() {

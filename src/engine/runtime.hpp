@@ -61,6 +61,11 @@ public:
     void replace_java(platform::Java* java) { m_services.java = java; }
     const Services& services() const { return m_services; }
 
+    // The height of the canvas the screen shows, in canvas units at its 1080 width (a screen
+    // longer than 9:16 shows more than 1920); 0: the designed 1920.
+    float canvas_height() const { return m_canvas_height; }
+    void set_canvas_height(float height);
+
     // Time of the current frame (game seconds).
     double time() const { return m_time; }
     std::uint64_t frame_count() const { return m_frames; }
@@ -130,6 +135,7 @@ public:
     static std::string origin_of(const char* callback, const Component& c);
 
 private:
+    float m_canvas_height = 0;
     // A walk of the tree from a lifecycle callback's point of view: destroys wait for its end.
     struct WalkScope {
         Runtime& rt;

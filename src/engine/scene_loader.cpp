@@ -116,7 +116,7 @@ private:
 
         static const std::set<std::string> keys = {"name", "active", "pos", "size", "image",
                                                    "raw_image", "skin_model", "text", "button", "components",
-                                                   "children", "mirror", "clip"};
+                                                   "children", "mirror", "clip", "edge"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!keys.count(it.key())) w.at(it.key()).fail("unknown key");
         auto node = std::make_shared<Node>(name);
@@ -124,6 +124,14 @@ private:
         if (active) node->set_active(read_bool(*active, w.at("active")));
         if (const json* v = member(j, "mirror")) node->set_mirrors(read_bool(*v, w.at("mirror")));
         if (const json* v = member(j, "clip")) node->set_clips(read_bool(*v, w.at("clip")));
+        if (const json* v = member(j, "edge")) {
+            // Which edge of a taller screen the node keeps to; the middle when not said.
+            static const std::map<std::string, Edge> kEdges = {
+                {"top", Edge::Top}, {"center", Edge::Center}, {"bottom", Edge::Bottom}};
+            const auto it = v->is_string() ? kEdges.find(v->get<std::string>()) : kEdges.end();
+            if (it == kEdges.end()) w.at("edge").fail("top, center or bottom");
+            node->set_edge(it->second);
+        }
         if (const json* v = member(j, "pos")) node->set_position(read_pair(*v, w.at("pos")));
         if (const json* v = member(j, "size")) node->set_size(read_pair(*v, w.at("size")));
         if (const json* v = member(j, "image")) read_image(*v, node->add_image(), w.at("image"));

@@ -11,6 +11,7 @@
 #include "engine/changes.hpp"
 #include "engine/color.hpp"
 #include "engine/runtime.hpp"
+#include "engine/scene.hpp"
 #include "profile/app_profile.hpp"
 #include "profile/strings.hpp"
 #include "screens/skin_viewer.hpp"
@@ -148,6 +149,13 @@ Rect united(const Rect& a, const Rect& b) {
 
 // The node's rectangle as drawn: inside every clipping parent and the canvas. Empty when none
 // of it shows.
+// The canvas's height as the screen lays it out (longer than 1920 on a longer phone).
+float canvas_h(Node& n) {
+    const engine::Runtime* rt = n.scene() ? n.scene()->runtime() : nullptr;
+    const float h = rt ? rt->canvas_height() : 0;
+    return h > 0 ? h : kCanvasH;
+}
+
 Rect shown_rect(Node& n) {
     Rect r = n.world_rect();
     auto cut = [&r](const Rect& c) {
@@ -157,7 +165,7 @@ Rect shown_rect(Node& n) {
     };
     for (Node* up = n.parent(); up; up = up->parent())
         if (up->clips()) cut(up->world_rect());
-    cut({0, 0, kCanvasW, kCanvasH});
+    cut({0, 0, kCanvasW, canvas_h(n)});
     return r;
 }
 
@@ -165,7 +173,7 @@ bool covers_canvas(Node& n) {
     engine::Image* img = n.image();
     if (!img || !img->raycast || (img->color().a <= 0 && img->sprite().empty())) return false;
     const Rect r = n.world_rect();
-    return r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= kCanvasW - 0.5f && r.y + r.h >= kCanvasH - 0.5f;
+    return r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= kCanvasW - 0.5f && r.y + r.h >= canvas_h(n) - 0.5f;
 }
 
 bool has_button_above(Node& n) {

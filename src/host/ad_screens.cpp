@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/log.hpp"
+#include "host/device_screens.hpp"
 #include "host/device_texts.hpp"
 #include "host/host.hpp"
 #include "profile/language.hpp"
@@ -122,10 +123,22 @@ void full_screen_ad(Host& host, const platform::local_ads::AdScreenModel& m, ren
         o.items.push_back(label({760, 30, 280, 100}, device_text_n(DeviceText::CloseIn, l, whole_seconds(m.remaining_seconds)), 34, fg));
 }
 
-engine::Rect to_canvas(const platform::local_ads::AdRect& r, const platform::local_ads::AdScreenModel& m) {
-    const float sx = 1080.0f / static_cast<float>(std::max(1, m.screen_width));
-    const float sy = 1920.0f / static_cast<float>(std::max(1, m.screen_height));
-    return {r.x * sx, r.y * sy, r.w * sx, r.h * sy};
+engine::Rect to_canvas(const platform::local_ads::AdRect& r, const platform::local_ads::AdScreenModel& m, float canvas_h) {
+    return network_to_canvas(r, m.screen_width, m.screen_height, canvas_h);
+}
+
+// The network's screens on a taller canvas: what fills the designed canvas fills the laid-out
+// one, a dialog's card stays in the middle, and a full-screen ad's parts keep to their edges.
+void lay_out_items(render::Overlay& o, float canvas_h, bool centred) {
+    const float grown = canvas_h - engine::kCanvasHeight;
+    if (grown == 0) return;
+    for (auto& item : o.items) {
+        engine::Rect& r = item.rect;
+        if (r.y <= 0 && r.h >= engine::kCanvasHeight) r.h = canvas_h;
+        else if (centred) r.y += grown / 2;
+        else if (r.y + r.h / 2 > engine::kCanvasHeight * 2 / 3) r.y += grown;
+        else if (r.y + r.h / 2 > engine::kCanvasHeight / 3) r.y += grown / 2;
+    }
 }
 
 void banner(engine::Rect r, Language l, render::Overlay& o) {
@@ -140,14 +153,16 @@ void banner(engine::Rect r, Language l, render::Overlay& o) {
 void draw_ad_screens(Host& host, render::Overlay& banners, render::Overlay& screen) {
     const auto m = host.ad_network().screen_model();
     const Language l = device_language(host);
-    if (m.banner != BannerPlace::Hidden) banner(to_canvas(m.banner_rect, m), l, banners);
-    if (m.banner_view_shown) banner(to_canvas(m.banner_view_rect, m), l, banners);
+    const float canvas_h = canvas_height(host);
+    if (m.banner != BannerPlace::Hidden) banner(to_canvas(m.banner_rect, m, canvas_h), l, banners);
+    if (m.banner_view_shown) banner(to_canvas(m.banner_view_rect, m, canvas_h), l, banners);
     screen.modal = m.screen != AdScreen::None;
     if (m.screen == AdScreen::ConsentDialog) consent_screen(host, m, screen);
     else if (m.screen == AdScreen::Interstitial || m.screen == AdScreen::RewardedVideo) full_screen_ad(host, m, screen);
     // The network's screens follow the reading direction too: the close button on the left.
     if (l == Language::Arabic)
         for (auto& item : screen.items) item.rect.x = 1080 - item.rect.x - item.rect.w;
+    lay_out_items(screen, canvas_h, m.screen == AdScreen::ConsentDialog);
 }
 
 }  // namespace automation

@@ -31,16 +31,50 @@ struct Cached {
 render::Offscreen& offscreen_for(Host& host) {
     static Cached cached;
     const auto dirs = host.image_dirs();
-    if (!cached.offscreen || cached.dirs != dirs) {
+    const render::ScreenLayout shape = headless_layout(host.options());
+    if (!cached.offscreen || cached.dirs != dirs || cached.offscreen->width() != shape.out_width ||
+        cached.offscreen->height() != shape.out_height) {
         cached.offscreen.reset();
-        cached.offscreen = std::make_unique<render::Offscreen>(static_cast<int>(render::canvas_width),
-                                                               static_cast<int>(render::canvas_height), dirs);
+        cached.offscreen = std::make_unique<render::Offscreen>(shape.out_width, shape.out_height, dirs);
         cached.dirs = dirs;
     }
     return *cached.offscreen;
 }
 
 }  // namespace
+
+float canvas_height(const Host& host) {
+    const float h = host.runtime().canvas_height();
+    return h > 0 ? h : engine::kCanvasHeight;
+}
+
+engine::Rect network_to_canvas(const platform::local_ads::AdRect& r, int screen_width, int screen_height, float canvas_h) {
+    const float s = engine::kCanvasWidth / static_cast<float>(std::max(1, screen_width));
+    const float sh = static_cast<float>(std::max(1, screen_height));
+    const float ry = static_cast<float>(r.y), rh = static_cast<float>(r.h);
+    const float y = ry + rh / 2 > sh / 2 ? canvas_h - (sh - ry) * s : ry * s;
+    return {static_cast<float>(r.x) * s, y, static_cast<float>(r.w) * s, rh * s};
+}
+
+engine::Vec2 canvas_to_network(engine::Vec2 p, int screen_width, int screen_height, float canvas_h) {
+    const float s = engine::kCanvasWidth / static_cast<float>(std::max(1, screen_width));
+    const float sh = static_cast<float>(std::max(1, screen_height));
+    const float y = p.y > canvas_h / 2 ? sh - (canvas_h - p.y) / s : p.y / s;
+    return {p.x / s, y};
+}
+
+render::ScreenLayout headless_layout(const Options& o) {
+    int w = o.window_width, h = o.window_height;
+    if (w <= 0 && h <= 0) {
+        w = static_cast<int>(engine::kCanvasWidth);
+        h = static_cast<int>(engine::kCanvasHeight);
+    } else if (w <= 0) {
+        w = h * 9 / 16;
+    } else if (h <= 0) {
+        h = w * 16 / 9;
+    }
+    return render::lay_out_screen(w, h);
+}
 
 std::vector<render::Overlay> device_screen_overlays(Host& host) {
     std::vector<render::Overlay> out(2);

@@ -7,10 +7,16 @@
 
 #include "host/pointer_gestures.hpp"
 #include "platform/render/overlay.hpp"
+#include "platform/render/screen_layout.hpp"
+
+namespace platform::local_ads {
+struct AdRect;
+}
 
 namespace automation {
 
 class Host;
+struct Options;
 
 std::vector<platform::render::Overlay> device_overlays(Host& host);
 // The same without the keyboard's focus ring: the ad network's screens, banners and the notice.
@@ -19,6 +25,18 @@ std::vector<platform::render::Overlay> device_screen_overlays(Host& host);
 // Game time at which device_overlays will next look different on its own (a countdown's
 // second, a video's progress, a notice going): +inf when nothing of it changes by itself.
 double next_device_change(Host& host);
+
+// The canvas height the scene is laid out for (the runtime's, or the designed 1920).
+float canvas_height(const Host& host);
+
+// Between the ad network's screen pixels (a 9:16 screen) and canvas units on a screen of another
+// shape: what sits in the network's lower half keeps to the bottom edge, the rest to the top.
+engine::Rect network_to_canvas(const platform::local_ads::AdRect& r, int screen_width, int screen_height, float canvas_h);
+engine::Vec2 canvas_to_network(engine::Vec2 p, int screen_width, int screen_height, float canvas_h);
+
+// The shape a headless run draws its screenshots at: --window-width/-height when given (one of
+// them: 9:16), else the designed 1080x1920.
+platform::render::ScreenLayout headless_layout(const Options& options);
 
 // Whether a press at `p` stays off the app: the app is covered there, or a device screen takes it.
 bool device_blocks(Host& host, engine::Vec2 p);

@@ -1,6 +1,7 @@
 #include "host/host.hpp"
 
 #include "host/accessibility.hpp"
+#include "host/device_screens.hpp"
 #include "host/device_texts.hpp"
 
 #include "engine/changes.hpp"
@@ -82,6 +83,9 @@ Host::Host(Options options) : m_options(std::move(options)), m_accessibility(std
     services.gallery = m_gallery.get();
     m_runtime = std::make_unique<engine::Runtime>(*m_clock, m_queue, services);
     m_runtime->set_scene_preparer(profile::localise_scene);
+    // A headless run of another shape lays the scenes out as that screen would (a window or a
+    // page sets this from its own size).
+    if (m_options.headless) m_runtime->set_canvas_height(headless_layout(m_options).canvas_height);
 
     std::vector<std::string> scenes;
     try {
@@ -157,7 +161,8 @@ bool Host::app_covered() const { return m_ads->covers_app(); }
 bool Host::covered_at(engine::Vec2 p) const {
     // The canvas is the 1080x1920 reference; the network works in screen pixels.
     const platform::Resolution r = m_system->screen_resolution();
-    return m_ads->covers_point(static_cast<int>(p.x * r.width / 1080.0f), static_cast<int>(p.y * r.height / 1920.0f));
+    const engine::Vec2 q = canvas_to_network(p, r.width, r.height, canvas_height(*this));
+    return m_ads->covers_point(static_cast<int>(q.x), static_cast<int>(q.y));
 }
 
 std::string Host::notice() const {

@@ -41,6 +41,7 @@ public:
 
     const Options& options() const { return m_options; }
     engine::Runtime& runtime() { return *m_runtime; }
+    const engine::Runtime& runtime() const { return *m_runtime; }
     engine::MemorySink& log() { return *m_log; }
     platform::posix::BasicSystem& system() { return *m_system; }
     platform::java_stand_in::JavaStandIn& java() { return m_java; }

@@ -104,6 +104,7 @@ TEST(SceneLoader, ErrorsNameTheFileTheNodePathAndTheKey) {
         {head + R"({"name": "B", "text": {"size": 0}})" + tail, "Canvas/B", "text.size", "whole number from 1 to 1000"},
         {head + R"({"name": "B", "text": {"align": 3}})" + tail, "Canvas/B", "text.align", "left, center or right"},
         {head + R"({"name": "B", "raw_image": {"raycast": null}})" + tail, "Canvas/B", "raw_image.raycast", "not true or false"},
+        {head + R"({"name": "B", "edge": "left"})" + tail, "Canvas/B", "edge", "top, center or bottom"},
         {head + label + R"({"name": "A", "components": [{"type": "Probe", "fields": {"panel": "Canvas/L", "label": "Canvas/L", "count": 9999999999}}]})" + tail,
          "Canvas/A", "Probe.count", "whole number from"},
         {head + label + R"({"name": "A", "components": [{"type": "Probe", "fields": {"panel": "Canvas/L", "label": "Canvas/L", "count": 18446744073709551615}}]})" + tail,

@@ -165,17 +165,28 @@ private:
         h = std::max(h, 1);
         m_dirty = true;
         ++m_layout;  // the accessible layer is placed again
-        if (m_screen && m_screen->width() == w && m_screen->height() == h) {
-            m_screen->renderer().forget_output();  // setting the canvas's size cleared it
-            return "";
+        if (!m_screen || m_screen->width() != w || m_screen->height() != h) {
+            try {
+                m_screen = std::make_unique<render::Offscreen>(w, h, m_host.image_dirs(), render::rgbx_format);
+            } catch (const std::exception& e) {
+                // A size that cannot be drawn keeps the last drawing.
+                if (m_screen) m_screen->renderer().forget_output();
+                return std::string("cannot draw in the page: ") + e.what();
+            }
         }
-        try {
-            m_screen = std::make_unique<render::Offscreen>(w, h, m_host.image_dirs(), render::rgbx_format);
-        } catch (const std::exception& e) {
-            // A size that cannot be drawn keeps the last drawing.
-            if (m_screen) m_screen->renderer().forget_output();
-            return std::string("cannot draw in the page: ") + e.what();
-        }
+        m_screen->renderer().forget_output();  // setting the canvas's size cleared it
+        // The phone's safe areas (a notch, the gesture bar) in CSS pixels, as the page's CSS
+        // knows them; the background goes under them, the app's content does not.
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(m_window, &ww, &wh);
+        const float ratio = static_cast<float>(w) / static_cast<float>(std::max(ww, 1));
+        const render::SafeArea css{static_cast<float>(EM_ASM_DOUBLE({ return typeof packdeckSafeArea === "function" ? packdeckSafeArea(0) : 0; })),
+                                   static_cast<float>(EM_ASM_DOUBLE({ return typeof packdeckSafeArea === "function" ? packdeckSafeArea(1) : 0; })),
+                                   static_cast<float>(EM_ASM_DOUBLE({ return typeof packdeckSafeArea === "function" ? packdeckSafeArea(2) : 0; })),
+                                   static_cast<float>(EM_ASM_DOUBLE({ return typeof packdeckSafeArea === "function" ? packdeckSafeArea(3) : 0; }))};
+        m_screen->renderer().fit(w, h, ratio,
+                                 {css.top * ratio, css.right * ratio, css.bottom * ratio, css.left * ratio});
+        m_host.runtime().set_canvas_height(m_screen->renderer().layout().canvas_height);
         return "";
     }
 

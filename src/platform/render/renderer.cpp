@@ -33,18 +33,15 @@ Renderer::~Renderer() {
         if (p.texture) SDL_DestroyTexture(p.texture);
 }
 
-void Renderer::fit(int out_width, int out_height) {
-    m_scale = std::min(static_cast<float>(out_width) / canvas_width, static_cast<float>(out_height) / canvas_height);
-    m_off_x = (static_cast<float>(out_width) - canvas_width * m_scale) / 2;
-    m_off_y = (static_cast<float>(out_height) - canvas_height * m_scale) / 2;
+void Renderer::fit(int out_width, int out_height, float pixel_ratio, SafeArea safe) {
+    m_layout = lay_out_screen(out_width, out_height, pixel_ratio, safe);
 }
 
-engine::Vec2 Renderer::to_canvas(float px, float py) const {
-    return {(px - m_off_x) / m_scale, (py - m_off_y) / m_scale};
-}
+SDL_FRect Renderer::to_pixels(const engine::Rect& r) const { return m_layout.to_pixels(r); }
 
-SDL_FRect Renderer::to_pixels(const engine::Rect& r) const {
-    return {m_off_x + r.x * m_scale, m_off_y + r.y * m_scale, r.w * m_scale, r.h * m_scale};
+bool Renderer::covers_output(const SDL_FRect& box) const {
+    return box.x <= 0 && box.y <= 0 && box.x + box.w >= static_cast<float>(m_layout.out_width) &&
+           box.y + box.h >= static_cast<float>(m_layout.out_height);
 }
 
 void Renderer::fill_rect(const SDL_FRect& r, const engine::Color& c, float radius) {
@@ -236,10 +233,10 @@ void Renderer::draw_step(const Step& step) {
     case Step::Label: draw_label(*step.node, box); break;
     case Step::Dim:
         // A button that cannot act yet: everything it draws, dimmed.
-        fill_rect(box, {0, 0, 0, disabled_shade}, step.node->image() ? step.node->image()->radius() * m_scale : 0);
+        fill_rect(box, {0, 0, 0, disabled_shade}, step.node->image() ? step.node->image()->radius() * m_layout.scale : 0);
         break;
     case Step::Item:
-        fill_rect(box, step.item->fill, step.item->radius * m_scale);
+        fill_rect(box, step.item->fill, step.item->radius * m_layout.scale);
         if (!step.item->text.empty()) m_text->draw(m_renderer, step.item->text, box, style_of(*step.item));
         break;
     }
@@ -256,7 +253,7 @@ void Renderer::draw_label(engine::Node& node, const SDL_FRect& box) {
         const TextStyle style = style_of(node);
         if (text->backdrop().a > 0 && !text->text().empty()) {
             const TextPainter::Fit fit = m_text->fit(m_renderer, text->text(), box, style);
-            const float pad = backdrop_margin * m_scale;
+            const float pad = backdrop_margin * m_layout.scale;
             fill_rect({fit.drawn.x - pad, fit.drawn.y - pad, fit.drawn.w + 2 * pad, fit.drawn.h + 2 * pad},
                       text->backdrop(), pad);
         }
@@ -267,7 +264,8 @@ void Renderer::draw_label(engine::Node& node, const SDL_FRect& box) {
 TextStyle Renderer::style_of(engine::Node& node) const {
     const engine::Text* text = node.text();
     TextStyle style;
-    style.pixel_size = std::max(1, static_cast<int>(std::lround(text->font_size() * m_scale)));
+    style.pixel_size = std::max(m_layout.min_text_pixels, static_cast<int>(std::lround(text->font_size() * m_layout.scale)));
+    style.min_pixel_size = m_layout.min_text_pixels;
     style.bold = text->bold();
     style.align = text->align();
     // Text starts on the reading side: left and right swap in a right-to-left layout.
@@ -280,7 +278,8 @@ TextStyle Renderer::style_of(engine::Node& node) const {
 
 TextStyle Renderer::style_of(const OverlayItem& item) const {
     TextStyle style;
-    style.pixel_size = std::max(1, static_cast<int>(std::lround(item.font_size * m_scale)));
+    style.pixel_size = std::max(m_layout.min_text_pixels, static_cast<int>(std::lround(item.font_size * m_layout.scale)));
+    style.min_pixel_size = m_layout.min_text_pixels;
     style.bold = item.bold;
     style.align = item.align;
     style.color = to_sdl(item.text_color);

@@ -14,6 +14,7 @@
 #include "engine/node.hpp"
 #include "platform/render/fonts.hpp"
 #include "platform/render/overlay.hpp"
+#include "platform/render/screen_layout.hpp"
 #include "platform/render/text.hpp"
 
 namespace engine {
@@ -22,8 +23,8 @@ class Scene;
 
 namespace platform::render {
 
-inline constexpr float canvas_width = 1080;
-inline constexpr float canvas_height = 1920;
+inline constexpr float canvas_width = engine::kCanvasWidth;
+inline constexpr float canvas_height = engine::kCanvasHeight;
 
 class Renderer {
 public:
@@ -33,10 +34,12 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Places the canvas in an output of this many pixels, as large as fits, centred.
-    void fit(int out_width, int out_height);
-    float scale() const { return m_scale; }
-    engine::Vec2 to_canvas(float px, float py) const;
+    // Lays the canvas out for an output of this many pixels (lay_out_screen). The scene's
+    // runtime must be given the layout's canvas height (Runtime::set_canvas_height).
+    void fit(int out_width, int out_height, float pixel_ratio = 1, SafeArea safe = {});
+    const ScreenLayout& layout() const { return m_layout; }
+    float scale() const { return m_layout.scale; }
+    engine::Vec2 to_canvas(float px, float py) const { return m_layout.to_canvas(px, py); }
 
     // Clears the output and draws; the caller presents or reads back.
     void draw(engine::Scene* scene, const std::vector<const Overlay*>& overlays);
@@ -111,6 +114,7 @@ private:
     void draw_figure(const engine::SkinModel& model, const SDL_FRect& box);
     SDL_Texture* figure_vertices(const engine::SkinModel& model, const SDL_FRect& box);
     SDL_FRect to_pixels(const engine::Rect& r) const;
+    bool covers_output(const SDL_FRect& box) const;
     void fill_rect(const SDL_FRect& r, const engine::Color& c, float radius_px);
     // A picture as a texture, decoded when first drawn. One much larger than `box` (output
     // pixels) is kept at the size it is drawn at; no box: at its own size.
@@ -136,7 +140,7 @@ private:
     std::map<std::string, Picture> m_pictures;
     std::uint64_t m_drawing = 0;  // whole drawings so far
     bool m_loaded = false;        // a picture was decoded since the last whole drawing
-    float m_scale = 1, m_off_x = 0, m_off_y = 0;
+    ScreenLayout m_layout;
     SDL_Rect m_clip{};                   // where drawing may go now, in output pixels
     std::vector<SDL_Vertex> m_vertices;  // kept between figures, so drawing one allocates nothing
     std::vector<Step> m_steps, m_next;   // the last drawing's steps; the next one's

@@ -62,7 +62,7 @@ SDL_Rect Renderer::ink_of(const Step& step) {
         SDL_FRect text = m_text->ink(m_renderer, look.text, box, style);
         if (step.kind == Step::Label && look.backdrop.a > 0) {
             const TextPainter::Fit fit = m_text->fit(m_renderer, look.text, box, style);
-            const float pad = backdrop_margin * m_scale;
+            const float pad = backdrop_margin * m_layout.scale;
             const SDL_Rect back = outward({fit.drawn.x - pad, fit.drawn.y - pad, fit.drawn.w + 2 * pad, fit.drawn.h + 2 * pad},
                                           ink_margin);
             ink = joined(ink, back);

@@ -20,6 +20,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The middle part of a tw x th picture with the proportions of a w x h box.
+SDL_Rect cover_crop(int tw, int th, float w, float h) {
+    if (tw <= 0 || th <= 0 || w <= 0 || h <= 0) return {0, 0, tw, th};
+    const float box = w / h, pic = static_cast<float>(tw) / static_cast<float>(th);
+    if (std::abs(box - pic) < 0.002f) return {0, 0, tw, th};
+    if (box < pic) {
+        const int cw = std::max(1, static_cast<int>(std::lround(static_cast<float>(th) * box)));
+        return {(tw - cw) / 2, 0, cw, th};
+    }
+    const int ch = std::max(1, static_cast<int>(std::lround(static_cast<float>(tw) / box)));
+    return {0, (th - ch) / 2, tw, ch};
+}
+
+
 // Every pixel of an RGBA picture fully opaque (other formats are not looked into).
 bool opaque(const SDL_Surface& s) {
     if (s.format->format != SDL_PIXELFORMAT_RGBA32) return false;
@@ -210,6 +224,9 @@ void Renderer::draw_picture(engine::Node& node, const SDL_FRect& box) {
         if (t) {
             SDL_Rect src{0, 0, std::max(0, static_cast<int>(std::lround(tw * fill))), th};
             if (mirrored) src.x = tw - src.w;
+            // A background laid over a whole screen of another shape keeps its proportions: the
+            // middle of it covers the screen.
+            if (!img->filled() && !img->keep_aspect() && covers_output(box)) src = cover_crop(tw, th, box.w, box.h);
             const SDL_Color k = to_sdl(c);
             SDL_SetTextureColorMod(t, k.r, k.g, k.b);
             SDL_SetTextureAlphaMod(t, k.a);
@@ -218,7 +235,7 @@ void Renderer::draw_picture(engine::Node& node, const SDL_FRect& box) {
             if (src.w > 0 && dst.w > 0)
                 SDL_RenderCopyExF(m_renderer, t, &src, &dst, 0, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
         } else {
-            fill_rect(dst, c, img->radius() * m_scale);
+            fill_rect(dst, c, img->radius() * m_layout.scale);
         }
     } else if (pressed) {
         fill_rect(box, {0, 0, 0, 0.22f}, 0);

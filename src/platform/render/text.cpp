@@ -119,14 +119,14 @@ TextPainter::Block& TextPainter::fitted(SDL_Renderer* renderer, const std::strin
                                         const TextStyle& style) {
     const int width = static_cast<int>(box.w), height = static_cast<int>(box.h);
     // Smaller steps until the text fits its box; the smallest size is drawn even when it does not.
-    const int smallest = std::max(1, static_cast<int>(style.pixel_size * kSmallestScale));
+    const int smallest = std::min(style.pixel_size, std::max(style.min_pixel_size, static_cast<int>(style.pixel_size * kSmallestScale)));
     Letters letters = bound(width, height, style);
     // Two texts that agree in every byte those letters can take are laid out alike: the key
     // holds no more of the text than that.
     const std::size_t key_bytes = 4 * letters.most;
     std::string key = text.substr(0, key_bytes);
     if (text.size() > key_bytes) key += "\x1e+";
-    key += '\x1f' + std::to_string(style.pixel_size) + ':' + std::to_string(style.bold) + ':' +
+    key += '\x1f' + std::to_string(style.pixel_size) + '/' + std::to_string(style.min_pixel_size) + ':' + std::to_string(style.bold) + ':' +
            std::to_string(static_cast<int>(style.align)) + ':' + std::to_string(style.wrap) + ':' +
            std::to_string(width) + 'x' + std::to_string(height) + ':' + std::to_string(style.color.r) + ',' +
            std::to_string(style.color.g) + ',' + std::to_string(style.color.b);

@@ -17,6 +17,7 @@ namespace platform::render {
 
 struct TextStyle {
     int pixel_size = 48;
+    int min_pixel_size = 1;  // fitting a text into its box shrinks it no further
     bool bold = false;
     engine::Align align = engine::Align::Center;
     bool wrap = true;

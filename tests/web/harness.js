@@ -1,0 +1,81 @@
+// The built site served on 127.0.0.1 the way a host serves it (the precompressed .gz of a file
+// with Content-Encoding: gzip to a browser that asks for it), and a fresh Chromium to look at it.
+// A test may hold a file back (a slow network) or answer with other bytes (a damaged download).
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const http = require('node:http');
+const puppeteer = require('puppeteer-core');
+
+const root = path.resolve(__dirname, '../..');
+const site = path.resolve(process.env.PACKDECK_WEB_DIR || path.join(root, 'build/web'));
+const scripts = path.join(__dirname, 'scripts');
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
+               '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.script': 'text/plain'};
+
+// `hooks.answer(name)`: bytes to send for /name instead of the file, or a promise of them, or
+// undefined for the file itself. `sent` counts the bytes that went over the wire, per file name.
+async function serve(hooks = {}) {
+  const sent = {};
+  const server = http.createServer(async (req, res) => {
+    const url = new URL(req.url, 'http://x');
+    let file = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
+    const dir = file.startsWith('/scripts/') ? scripts : site;
+    if (file.startsWith('/scripts/')) file = file.slice('/scripts'.length);
+    const full = path.join(dir, path.normalize(file));
+    const name = path.basename(full);
+    const other = hooks.answer && await hooks.answer(name);
+    if (other === null) return req.socket.destroy();
+    if (other === undefined && (!full.startsWith(dir) || !fs.existsSync(full) || !fs.statSync(full).isFile())) {
+      res.writeHead(404).end();
+      return;
+    }
+    const headers = {'Content-Type': types[path.extname(full)] || 'application/octet-stream'};
+    let body;
+    if (other !== undefined) {
+      body = other;
+    } else if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && fs.existsSync(full + '.gz')) {
+      body = fs.readFileSync(full + '.gz');
+      headers['Content-Encoding'] = 'gzip';
+    } else {
+      body = fs.readFileSync(full);
+    }
+    headers['Content-Length'] = body.length;
+    sent[name] = (sent[name] || 0) + body.length;
+    res.writeHead(200, headers);
+    res.end(body);
+  });
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  return {server, sent, base: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+}
+
+// A fresh browser with a profile of its own; `lang` is the language it reports to pages.
+async function browse(t, {lang = 'en-US', viewport} = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'packdeck-chromium-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', `--lang=${lang}`, `--accept-lang=${lang}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+                                          headless: true, userDataDir: profile, args});
+  t.after(async () => {
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  });
+  const page = await browser.newPage();
+  if (viewport) await page.emulate({viewport, userAgent: (await browser.userAgent()).replace('Headless', '')});
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  return {browser, page, errors};
+}
+
+async function play(page, base, script, ads) {
+  const query = new URLSearchParams({script: `scripts/${script}`});
+  if (ads) query.set('ads', ads);
+  await page.goto(`${base}?${query}`);
+  await page.waitForFunction(() => window.packdeckResult, {timeout: 120000});
+  return page.evaluate(() => window.packdeckResult);
+}
+
+const check = (page, line) => page.evaluate((l) => window.packdeckCheck(l), line);
+
+module.exports = {site, serve, browse, play, check};
