@@ -65,9 +65,10 @@ add_custom_target(web_stage
   COMMAND ${CMAKE_COMMAND} -E make_directory ${web_stage}.new/product ${web_stage}.new/fonts
   COMMAND cp -rL ${PACKDECK_WEB_PRODUCT}/profile.json ${PACKDECK_WEB_PRODUCT}/strings.json
           ${PACKDECK_WEB_PRODUCT}/scenes ${PACKDECK_WEB_PRODUCT}/assets ${web_stage}.new/product/
-  COMMAND cp ${PACKDECK_WEB_FONTS}/NotoSans-Regular.ttf ${PACKDECK_WEB_FONTS}/NotoSans-Bold.ttf
-          ${PACKDECK_WEB_FONTS}/NotoSansArabic-Regular.ttf ${PACKDECK_WEB_FONTS}/NotoSansArabic-Bold.ttf
-          ${web_stage}.new/fonts/
+  # The fonts only with the letters the product and the program's words use (a tenth of them).
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/web/subset_fonts.py ${PACKDECK_WEB_PRODUCT} ${CMAKE_SOURCE_DIR}/src
+          ${PACKDECK_WEB_FONTS} ${web_stage}.new/fonts
+          NotoSans-Regular.ttf NotoSans-Bold.ttf NotoSansArabic-Regular.ttf NotoSansArabic-Bold.ttf
   COMMAND sh -c "if diff -r '${web_stage}.new' '${web_stage}' >/dev/null 2>&1; then rm -rf '${web_stage}.new'; else rm -rf '${web_stage}' && mv '${web_stage}.new' '${web_stage}' && touch '${CMAKE_BINARY_DIR}/stage.changed'; fi"
   COMMENT "Staging the product and the fonts for the web"
   VERBATIM)

@@ -14,6 +14,7 @@
 #include "host/web/page.hpp"
 #include "host/web/page_a11y.hpp"
 #include "automation/script.hpp"
+#include "platform/local_ads/ad_options.hpp"
 #include "platform/web/browser.hpp"
 #include "platform/web/files/storage.hpp"
 #include "platform/web/system/page_values.hpp"
@@ -48,6 +49,16 @@ void start(int storage_loaded) {
     const bool scripted = !script_name.empty();
     if (scripted) o.script = kScriptFile;
     if (!storage_loaded) engine::log_error("The data kept in this browser could not be read; starting without it");
+    // A ?ads= the local network cannot take is said on the page; the app starts all the same,
+    // with the network as it is by default, and a script is not played against it.
+    std::string bad_ads;
+    try {
+        platform::local_ads::parse_ad_options(o.ads);
+    } catch (const platform::local_ads::AdOptionsError& e) {
+        bad_ads = std::string("?ads=") + o.ads + ": " + e.what();
+        o.ads.clear();
+        o.script.clear();
+    }
 
     try {
         g_host = std::make_unique<automation::Host>(o);
@@ -67,6 +78,11 @@ void start(int storage_loaded) {
         automation::page_wake();
     });
     packdeck_js_started();
+    if (!bad_ads.empty()) {
+        packdeck_js_note(bad_ads.c_str());
+        if (scripted) packdeck_js_result(2, 0, bad_ads.c_str());
+        return;
+    }
     if (!scripted) return;
 
     std::ifstream in(kScriptFile, std::ios::binary);

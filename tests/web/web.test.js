@@ -393,7 +393,7 @@ test('after one visit the app starts with no network', async (t) => {
   await page.setOfflineMode(true);
   await page.reload();
   await started(page);
-  assert.equal(await page.evaluate(() => document.getElementById('message').style.display), '');
+  assert.equal(await page.evaluate(() => window.packdeckLoadFailure), undefined);
 });
 
 test('a product file that does not load is said on the page, not a blank canvas', async (t) => {
@@ -401,8 +401,8 @@ test('a product file that does not load is said on the page, not a blank canvas'
   await page.setRequestInterception(true);
   page.on('request', (r) => (r.url().endsWith('packdeck.data') ? r.respond({status: 404, body: ''}) : r.continue()));
   await page.goto(base);
-  await page.waitForFunction(() => document.getElementById('message').style.display === 'block', {timeout: 30000});
-  assert.match(await page.evaluate(() => document.getElementById('message').textContent), /Packdeck/);
+  await page.waitForFunction(() => document.querySelector('#loading.failed'), {timeout: 30000});
+  assert.match(await page.evaluate(() => document.getElementById('loading').textContent), /could not load/);
 });
 
 // The web's screens beside the desktop's headless pictures of them, from one script with the same

@@ -3,6 +3,7 @@
 product .data), the web app manifest, the icons and the service worker that keeps every file for
 offline starts. Usage: make_site.py BUILD_DIR PAGE_DIR ICON_DIR OUT_DIR
 ICON_DIR holds 192x192/apps/packdeck.png and 512x512/apps/packdeck.png (scale_icon's layout)."""
+import gzip
 import hashlib
 import html
 import json
@@ -22,6 +23,10 @@ def main():
     out.mkdir(parents=True)
     for name in ("packdeck.js", "packdeck.wasm", "packdeck.data"):
         shutil.copy2(build / name, out / name)
+    # The page fetches the program's big files itself (its loading bar counts their bytes) and
+    # checks each against its size and digest before the program gets it.
+    files = {name: {"size": (out / name).stat().st_size, "sha256": hashlib.sha256((out / name).read_bytes()).hexdigest()}
+             for name in ("packdeck.wasm", "packdeck.data")}
     shutil.copy2(page / "tcfapi.js", out / "tcfapi.js")
     for size in (192, 512):
         shutil.copy2(icons / f"{size}x{size}" / "apps" / "packdeck.png", out / f"icon-{size}.png")
@@ -41,8 +46,9 @@ def main():
     }
     # The page's title is the product's name too.
     page_html = (page / "index.html").read_text(encoding="utf-8")
-    (out / "index.html").write_text(page_html.replace("<title>Packdeck</title>", f"<title>{html.escape(name)}</title>", 1),
-                                    encoding="utf-8")
+    page_html = page_html.replace("<title>Packdeck</title>", f"<title>{html.escape(name)}</title>", 1)
+    page_html = page_html.replace("@PACKDECK_FILES@", json.dumps(files, sort_keys=True))
+    (out / "index.html").write_text(page_html, encoding="utf-8")
     (out / "manifest.webmanifest").write_text(json.dumps(manifest, indent=2, ensure_ascii=False) + "\n",
                                               encoding="utf-8")
 
@@ -54,6 +60,16 @@ def main():
     worker = (page / "sw.js").read_text(encoding="utf-8")
     worker = worker.replace("@VERSION@", digest.hexdigest()[:16]).replace("@FILES@", json.dumps(["./"] + files))
     (out / "sw.js").write_text(worker, encoding="utf-8")
+
+    # Each text-like file also as .gz beside it, for a host that serves precompressed files
+    # (scripts/web serve does) with Content-Encoding: what a phone gets over the network.
+    for f in sorted(out.iterdir()):
+        if f.suffix in COMPRESSED:
+            with open(str(f) + ".gz", "wb") as raw, gzip.GzipFile(fileobj=raw, mode="wb", compresslevel=9, mtime=0) as dst:
+                dst.write(f.read_bytes())
+
+
+COMPRESSED = {".html", ".js", ".wasm", ".data", ".webmanifest", ".json"}
 
 
 if __name__ == "__main__":

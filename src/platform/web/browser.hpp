@@ -18,6 +18,8 @@ void packdeck_js_wake_after(int ms);
 void packdeck_js_present(const void* pixels, int pitch, int height, int x, int y, int w, int h);
 void packdeck_js_result(int status, int line, const char* message);
 void packdeck_js_fail(const char* message);
+// A problem shown over an app that runs, which stays as it is.
+void packdeck_js_note(const char* message);
 void packdeck_js_started();
 // A script's `shot NAME`: the PNG's bytes, kept by the page as window.packdeckShots[NAME].
 void packdeck_js_shot(const char* name, const std::uint8_t* png, std::size_t size);

@@ -129,6 +129,8 @@ mergeInto(LibraryManager.library, {
     }
     p.ctx.putImageData(p.image, 0, 0, x, y, w, h);
     Module.packdeckPresented = {x: x, y: y, w: w, h: h};
+    // The first drawing takes the place of the page's loading screen.
+    if (Module.packdeckShown) { Module.packdeckShown(); Module.packdeckShown = null; }
   },
 
   packdeck_js_result: function (status, line, message) {
@@ -148,6 +150,12 @@ mergeInto(LibraryManager.library, {
 
   packdeck_js_tcf_update: function (json) {
     if (window.__packdeckTcf) window.__packdeckTcf.update(UTF8ToString(json));
+  },
+
+  // A problem said over an app that runs (the page's knobs).
+  packdeck_js_note: function (message) {
+    var text = UTF8ToString(message);
+    if (window.packdeckNote) window.packdeckNote(text);
   },
 
   packdeck_js_fail: function (message) {
