@@ -18,6 +18,9 @@
 #include "platform/web/browser.hpp"
 #include "platform/web/files/storage.hpp"
 #include "platform/web/system/page_values.hpp"
+#include "profile/language.hpp"
+#include "profile/strings.hpp"
+#include "engine/log.hpp"
 
 namespace {
 
@@ -108,6 +111,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* packdeck_check(const char* line) {
     if (!g_host) return "the app has not started";
     message = automation::run_script_text(*g_host, line, "check").message;
     return message.c_str();
+}
+
+// The share sheet a picture went to has closed: 1 shared, 0 closed by the user (nothing to
+// say), -1 failed (the page downloaded the picture instead).
+extern "C" EMSCRIPTEN_KEEPALIVE void packdeck_share_ended(int outcome, const char* name) {
+    if (!g_host) return;
+    engine::log_info(std::string(outcome > 0 ? "Shared " : outcome == 0 ? "Share sheet closed: " : "Share failed, downloaded ") +
+                     name);
+    if (outcome == 0) return;
+    const auto language = profile::language_from_tag(g_host->system().system_language());
+    g_host->show_notice(profile::text(outcome > 0 ? "toast.shared" : "toast.share_failed_downloaded", language),
+                        automation::Host::kNoticeSeconds);
+    automation::page_wake();
 }
 
 int main() {

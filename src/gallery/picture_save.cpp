@@ -43,6 +43,7 @@ std::string outcome_words(bool saved) {
     // The toast says where the picture went: in a browser, the share sheet or the downloads.
     switch (engine::runtime().gallery().saved_to()) {
         case platform::SavedTo::ShareSheet: return profile::text("toast.shared", language);
+        case platform::SavedTo::ShareSheetAsked: return "";  // said when the sheet closes
         case platform::SavedTo::Downloads: return profile::text("toast.saved_to_downloads", language);
         case platform::SavedTo::Gallery: break;
     }
@@ -50,7 +51,9 @@ std::string outcome_words(bool saved) {
 }
 
 void toast(bool saved) {
-    if (auto* rt = engine::Runtime::current_or_null()) rt->system().show_notice(outcome_words(saved), 2);
+    const std::string words = outcome_words(saved);
+    if (words.empty()) return;
+    if (auto* rt = engine::Runtime::current_or_null()) rt->system().show_notice(words, 2);
 }
 
 SaveDone toast_when_done() {

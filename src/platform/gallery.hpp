@@ -7,7 +7,8 @@ namespace platform {
 
 // Where the last saved picture went: the gallery itself, or (in a browser) the share sheet, where
 // the user picks the gallery, or the downloads.
-enum class SavedTo { Gallery, ShareSheet, Downloads };
+// ShareSheetAsked: the share sheet is open; what the user did there is said when it closes.
+enum class SavedTo { Gallery, ShareSheet, ShareSheetAsked, Downloads };
 
 // Saves image bytes into a named album of the picture gallery. True when the picture is there.
 class Gallery {

@@ -21,6 +21,9 @@ void packdeck_js_fail(const char* message);
 // A problem shown over an app that runs, which stays as it is.
 void packdeck_js_note(const char* message);
 void packdeck_js_started();
+// Starts the page's fetch of a product file it left out of the first download; 0 when it is not
+// one of those (or failed a moment ago). The end is told to packdeck_file_arrived.
+int packdeck_js_fetch_file(const char* path);
 // A script's `shot NAME`: the PNG's bytes, kept by the page as window.packdeckShots[NAME].
 void packdeck_js_shot(const char* name, const std::uint8_t* png, std::size_t size);
 // What the page API says now (JSON: {"ping": ..., "tcData": ... or null}).

@@ -34,7 +34,8 @@ mergeInto(LibraryManager.library, {
   },
 
   // A picture through the Web Share API where the browser can share files, else a download.
-  // 1: handed to the share sheet; 0: downloaded.
+  // 1: handed to the share sheet, whose answer goes to packdeck_share_ended (1 shared, 0 the
+  // user closed it, -1 it failed and the picture was downloaded instead); 0: downloaded.
   packdeck_js_share_file__deps: ['$packdeckDownload'],
   packdeck_js_share_file: function (data, size, name, type) {
     var bytes = HEAPU8.slice(data, data + size);
@@ -42,8 +43,15 @@ mergeInto(LibraryManager.library, {
     if (typeof File !== 'undefined' && navigator.canShare) {
       var file = new File([bytes], file_name, {type: mime});
       if (navigator.canShare({files: [file]})) {
-        navigator.share({files: [file]}).catch(function () {});
-        (window.packdeckShares = window.packdeckShares || []).push(file_name);
+        var ended = function (outcome) {
+          (window.packdeckShares = window.packdeckShares || []).push({name: file_name, outcome: outcome});
+          Module.ccall('packdeck_share_ended', null, ['number', 'string'], [outcome, file_name]);
+        };
+        navigator.share({files: [file]}).then(function () { ended(1); }, function (e) {
+          if (e && e.name === 'AbortError') return ended(0);
+          packdeckDownload(bytes, file_name, mime);
+          ended(-1);
+        });
         return 1;
       }
     }
@@ -131,6 +139,30 @@ mergeInto(LibraryManager.library, {
     Module.packdeckPresented = {x: x, y: y, w: w, h: h};
     // The first drawing takes the place of the page's loading screen.
     if (Module.packdeckShown) { Module.packdeckShown(); Module.packdeckShown = null; }
+  },
+
+  // A product file the page fetches when first needed (window.packdeckFetchLater): fetched,
+  // checked, written where the program looks for it, and told to packdeck_file_arrived whatever
+  // the outcome. One that failed is not asked for again for a while (a drawing asks every frame).
+  packdeck_js_fetch_file: function (path) {
+    var p = UTF8ToString(path), name = p.split('/').pop();
+    var f = Module.packdeckFetches = Module.packdeckFetches || {pending: {}, failed: {}};
+    if (f.pending[p]) return 1;
+    if (f.failed[p] && Date.now() - f.failed[p] < 10000) return 0;
+    var fetching = p === '/product/assets/' + name && window.packdeckFetchLater && window.packdeckFetchLater(name);
+    if (!fetching) return 0;
+    f.pending[p] = fetching.then(function (bytes) {
+      FS.mkdirTree(p.slice(0, p.lastIndexOf('/')));
+      FS.writeFile(p, bytes);
+      (window.packdeckFetched = window.packdeckFetched || []).push(name);
+    }).catch(function (e) {
+      f.failed[p] = Date.now();
+      console.error('packdeck: ' + String(e && e.message || e));
+    }).then(function () {
+      delete f.pending[p];
+      Module.ccall('packdeck_file_arrived', null, ['string'], [p]);
+    });
+    return 1;
   },
 
   packdeck_js_result: function (status, line, message) {
