@@ -65,6 +65,8 @@ add_custom_target(web_stage
   COMMAND ${CMAKE_COMMAND} -E make_directory ${web_stage}.new/product ${web_stage}.new/fonts
   COMMAND cp -rL ${PACKDECK_WEB_PRODUCT}/profile.json ${PACKDECK_WEB_PRODUCT}/strings.json
           ${PACKDECK_WEB_PRODUCT}/scenes ${PACKDECK_WEB_PRODUCT}/assets ${web_stage}.new/product/
+  # The big files the first screens do not show are fetched by the page when first needed.
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/web/split_later.py ${web_stage}.new/product ${web_stage}.new/later
   # The fonts only with the letters the product and the program's words use (a tenth of them).
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/web/subset_fonts.py ${PACKDECK_WEB_PRODUCT} ${CMAKE_SOURCE_DIR}/src
           ${PACKDECK_WEB_FONTS} ${web_stage}.new/fonts

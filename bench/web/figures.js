@@ -1,5 +1,5 @@
 // The web app's figures in Debian's headless Chromium (a benchmark, not a test), beside the
-// desktop window's: the transfer size of the whole site as a host would serve it compressed, the
+// desktop window's: the transfer size of the first visit as a host would serve it compressed, the
 // time from page load to the first frame and to the menu's, the CPU at rest on the menu, the
 // frames drawn per second and the CPU while the skin page's 3-D figure turns, and the CPU at rest
 // on that page once it stops. The browser runs with --disable-gpu (a machine without a GPU), so
@@ -23,7 +23,10 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
 
 function transfer() {
   let raw = 0, gzip = 0, brotli = 0;
+  // The first visit's files (the big ones under assets/ come when first needed, and each .gz is
+  // a copy of its file for the host).
   for (const name of fs.readdirSync(site)) {
+    if (name.endsWith('.gz') || !fs.statSync(path.join(site, name)).isFile()) continue;
     const bytes = fs.readFileSync(path.join(site, name));
     raw += bytes.length;
     gzip += zlib.gzipSync(bytes, {level: 9}).length;

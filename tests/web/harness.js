@@ -31,6 +31,18 @@ async function serve(hooks = {}) {
       return;
     }
     const headers = {'Content-Type': types[path.extname(full)] || 'application/octet-stream'};
+    // As a host does: the file's date, and an unchanged file answered without its bytes, so the
+    // service worker's copy of what the page has just fetched costs no second download.
+    if (other === undefined) {
+      const modified = fs.statSync(full).mtime.toUTCString();
+      headers['Last-Modified'] = modified;
+      headers['Cache-Control'] = 'no-cache';
+      const since = req.headers['if-modified-since'];
+      if (since && Date.parse(since) >= Date.parse(modified)) {
+        res.writeHead(304, headers).end();
+        return;
+      }
+    }
     let body;
     if (other !== undefined) {
       body = other;

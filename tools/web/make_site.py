@@ -27,6 +27,14 @@ def main():
     # checks each against its size and digest before the program gets it.
     files = {name: {"size": (out / name).stat().st_size, "sha256": hashlib.sha256((out / name).read_bytes()).hexdigest()}
              for name in ("packdeck.wasm", "packdeck.data")}
+    # The product's big files the first screens do not show, fetched when first needed.
+    later_dir = build / "stage" / "later"
+    later = {}
+    if later_dir.is_dir():
+        (out / "assets").mkdir()
+        for f in sorted(later_dir.iterdir()):
+            shutil.copy2(f, out / "assets" / f.name)
+            later[f.name] = {"size": f.stat().st_size, "sha256": hashlib.sha256(f.read_bytes()).hexdigest()}
     shutil.copy2(page / "tcfapi.js", out / "tcfapi.js")
     for size in (192, 512):
         shutil.copy2(icons / f"{size}x{size}" / "apps" / "packdeck.png", out / f"icon-{size}.png")
@@ -48,12 +56,13 @@ def main():
     page_html = (page / "index.html").read_text(encoding="utf-8")
     page_html = page_html.replace("<title>Packdeck</title>", f"<title>{html.escape(name)}</title>", 1)
     page_html = page_html.replace("@PACKDECK_FILES@", json.dumps(files, sort_keys=True))
+    page_html = page_html.replace("@PACKDECK_LATER@", json.dumps(later, sort_keys=True))
     (out / "index.html").write_text(page_html, encoding="utf-8")
     (out / "manifest.webmanifest").write_text(json.dumps(manifest, indent=2, ensure_ascii=False) + "\n",
                                               encoding="utf-8")
 
     # The worker's cache is named after the files' contents, so a new build replaces the old copy.
-    files = sorted(p.name for p in out.iterdir())
+    files = sorted(p.name for p in out.iterdir() if p.is_file())
     digest = hashlib.sha256()
     for f in files:
         digest.update(f.encode() + b"\0" + (out / f).read_bytes())

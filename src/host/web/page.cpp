@@ -19,6 +19,7 @@
 #include "platform/render/png_file.hpp"
 #include "platform/web/ads/tcf_api.hpp"
 #include "platform/web/browser.hpp"
+#include "platform/web/files/fetched_files.hpp"
 #include "platform/web/files/storage.hpp"
 
 namespace automation {
@@ -59,6 +60,14 @@ public:
         if (!m_window) return std::string("cannot draw in the page: ") + SDL_GetError();
         if (std::string why = refit(); !why.empty()) return why;
         SDL_AddEventWatch(&Page::on_event, this);
+        // The big pictures come when first drawn: a drawing without one asks the page for it,
+        // and its arrival draws the whole screen again.
+        render::Renderer::set_fetch_missing([](const std::string& path) { return platform::web::fetch_file(path, {}); });
+        platform::web::on_file_arrived([this] {
+            if (m_screen) m_screen->renderer().file_arrived();
+            m_dirty = true;
+            wake();
+        });
         // Every frame, the browser loop's and a script's alike, is drawn when it changed and
         // leaves storage kept.
         m_host.on_frame = [this] {

@@ -88,7 +88,7 @@ CopyFailure atomic_copy_file(const std::string& source, const std::string& targe
 std::shared_ptr<AssetRequest> FolderAssets::get(const std::string& location) {
     auto request = std::make_shared<AssetRequest>();
     std::weak_ptr<AssetRequest> weak = request;
-    run_job([this, weak, location] {
+    run_job(location, [this, weak, location] {
         std::vector<std::uint8_t> body;
         std::string error;
         const int fd = ::open(location.c_str(), O_RDONLY | O_CLOEXEC);
@@ -125,7 +125,7 @@ std::shared_ptr<AssetRequest> FolderAssets::get(const std::string& location) {
 std::shared_ptr<AssetRequest> FolderAssets::copy_to_file(const std::string& location, const std::string& target) {
     auto request = std::make_shared<AssetRequest>();
     std::weak_ptr<AssetRequest> weak = request;
-    run_job([this, weak, location, target] {
+    run_job(location, [this, weak, location, target] {
         // A request released before it ran writes nothing.
         if (weak.expired()) return;
         // The owner may leave while the copy runs (the panel left, the scene changed): it is

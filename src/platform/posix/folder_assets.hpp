@@ -37,7 +37,8 @@ protected:
     explicit FolderAssets(MainThread& main_thread) : m_main_thread(main_thread) {}
     // Runs a read or a copy where this backend does its file work, telling the main thread that
     // work is in flight (begin_io) and when it is over (end_io); the job posts its own result.
-    virtual void run_job(std::function<void()> job) = 0;
+    // Runs `job`, which reads `source`, where this device runs such jobs.
+    virtual void run_job(const std::string& source, std::function<void()> job) = 0;
 
     MainThread& m_main_thread;
 };

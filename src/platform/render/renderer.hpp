@@ -53,6 +53,12 @@ public:
     SDL_Rect draw_changes(engine::Scene* scene, const std::vector<const Overlay*>& overlays);
     // The output no longer holds the last drawing (resized, shown anew): the next one is whole.
     void forget_output() { m_output_held = false; }
+    // Where pictures are fetched when first drawn (the web app's big ones): `fetch` is asked for
+    // a picture file that is not there, and says whether it is on its way. The process's one.
+    static void set_fetch_missing(bool (*fetch)(const std::string& path));
+    // A file asked for has come (or failed): the pictures awaited are looked for again, and the
+    // next drawing is whole.
+    void file_arrived();
     // The output's pixel format, which the kept picture takes (default RGBA32).
     void set_output_format(Uint32 format);
 
@@ -138,6 +144,7 @@ private:
     std::unique_ptr<Fonts> m_fonts;
     std::unique_ptr<TextPainter> m_text;
     std::map<std::string, Picture> m_pictures;
+    std::set<std::string> m_pictures_awaited;  // asked for where they are fetched
     std::uint64_t m_drawing = 0;  // whole drawings so far
     bool m_loaded = false;        // a picture was decoded since the last whole drawing
     ScreenLayout m_layout;

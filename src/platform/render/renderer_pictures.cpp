@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool (*g_fetch_missing)(const std::string&) = nullptr;
+
+
 // The middle part of a tw x th picture with the proportions of a w x h box.
 SDL_Rect cover_crop(int tw, int th, float w, float h) {
     if (tw <= 0 || th <= 0 || w <= 0 || h <= 0) return {0, 0, tw, th};
@@ -106,6 +109,14 @@ float kept_for(int width, int height, const SDL_FRect* box) {
 
 }  // namespace
 
+void Renderer::set_fetch_missing(bool (*fetch)(const std::string& path)) { g_fetch_missing = fetch; }
+
+void Renderer::file_arrived() {
+    for (const auto& name : m_pictures_awaited) m_pictures.erase(name);
+    m_pictures_awaited.clear();
+    forget_output();
+}
+
 const Renderer::Picture& Renderer::picture(const std::string& name, const SDL_FRect* box) {
     auto [it, fresh] = m_pictures.try_emplace(name);
     Picture& p = it->second;
@@ -135,6 +146,12 @@ bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into
     }
     int w = 0, h = 0;
     if (found.empty()) {
+        // A device that fetches its pictures when first drawn: not there yet, asked for, drawn
+        // once it has come (file_arrived).
+        if (g_fetch_missing && !m_dirs.empty() && g_fetch_missing((fs::path(m_dirs.front()) / name).string())) {
+            m_pictures_awaited.insert(name);
+            return false;
+        }
         engine::log_error("Image '" + name + "' not found");
         return false;
     }

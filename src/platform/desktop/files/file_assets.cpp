@@ -13,7 +13,7 @@ FileAssets::~FileAssets() {
     m_thread.join();
 }
 
-void FileAssets::run_job(std::function<void()> job) {
+void FileAssets::run_job(const std::string&, std::function<void()> job) {
     m_main_thread.begin_io();
     {
         std::lock_guard lock(m_mutex);

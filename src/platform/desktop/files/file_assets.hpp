@@ -16,7 +16,7 @@ public:
     ~FileAssets() override;
 
 private:
-    void run_job(std::function<void()> job) override;
+    void run_job(const std::string& source, std::function<void()> job) override;
     void worker();
 
     std::mutex m_mutex;

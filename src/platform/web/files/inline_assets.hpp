@@ -10,7 +10,7 @@ public:
     explicit InlineAssets(MainThread& main_thread) : FolderAssets(main_thread) {}
 
 private:
-    void run_job(std::function<void()> job) override;
+    void run_job(const std::string& source, std::function<void()> job) override;
 };
 
 }  // namespace platform::web

@@ -1,0 +1,34 @@
+// A first visit as a phone makes it, over the wire as a host serves it (gzip where the site has a
+// .gz): the bytes up to the menu stay within the budget, the big files come only when a screen
+// first needs them, and once fetched they are kept for a start with no network.
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const {serve, browse, check} = require('./harness');
+
+const budget = 1.5e6;  // bytes on the wire up to the menu
+const phone = {width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
+
+let site;
+before(async () => { site = await serve(); });
+after(() => site.close());
+
+const until = (page, line, timeout = 60000) =>
+  page.waitForFunction((l) => window.packdeckCheck && window.packdeckCheck(l) === '', {timeout}, line)
+    .catch(async () => assert.fail(`${line}: ${await check(page, line)}`));
+
+test('the first visit reaches the menu within the budget, and the add-ons\' pictures come when their screen opens', async (t) => {
+  const {page, errors} = await browse(t, {viewport: phone});
+  await page.goto(`${site.base}?ads=consent%3Dnone`);
+  await until(page, 'expect panel s2');
+  const total = Object.values(site.sent).reduce((a, b) => a + b, 0);
+  const list = Object.entries(site.sent).map(([n, b]) => `${n} ${b}`).join(', ');
+  t.diagnostic(`first visit to the menu: ${total} bytes on the wire (${list})`);
+  assert.ok(total <= budget, `${total} bytes > ${budget}: ${list}`);
+  assert.equal(site.sent['addon1_card.png'], undefined, 'an add-on picture came before its screen');
+
+  await check(page, 'tap MainController.LoadScene s3');
+  await until(page, 'expect panel s3');
+  await page.waitForFunction(() => (window.packdeckFetched || []).includes('addon1_card.png'), {timeout: 30000});
+  assert.ok(site.sent['addon1_card.png'] > 0);
+  assert.deepEqual(errors, []);
+});
