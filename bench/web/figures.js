@@ -2,8 +2,10 @@
 // desktop window's: the transfer size of the first visit as a host would serve it compressed, the
 // time from page load to the first frame and to the menu's, the CPU at rest on the menu, the
 // frames drawn per second and the CPU while the skin page's 3-D figure turns, and the CPU at rest
-// on that page once it stops. The browser runs with --disable-gpu (a machine without a GPU), so
-// whatever it draws with WebGL is drawn in software.
+// on that page once it stops; beside them the floors of a bare canvas page at rest and of a bare
+// putImageData of the figure's rectangle at 60 Hz, and the page's ratio over each. The browser
+// runs with --disable-gpu (a machine without a GPU), so whatever it draws with WebGL is drawn in
+// software.
 // Usage: node bench/web/figures.js [SITE_DIR] [--no-desktop]   (scripts/web first)
 // The desktop's figures come from bench/idle_window_bench (its SkinPage and IdleMainMenu runs,
 // about 3 minutes), when the bench preset has built it (PACKDECK_IDLE_BENCH names another).
@@ -135,6 +137,60 @@ async function web() {
   }
 }
 
+// The floors the page is held against, in the same browser with the same viewport: a bare page
+// with a canvas of the app's pixel size and nothing running (at rest), and one that puts an
+// ImageData rectangle of the turning figure's size on such a canvas at 60 Hz (turning).
+const bare_page = `<!doctype html><meta name="viewport" content="width=device-width, initial-scale=1">
+<style>html,body{margin:0;height:100%;overflow:hidden}canvas{display:block;width:100vw;height:100vh}</style>
+<canvas id="c"></canvas><script>
+const c = document.getElementById('c'), q = new URLSearchParams(location.search);
+c.width = +q.get('w'); c.height = +q.get('h');
+const ctx = c.getContext('2d', {alpha: false});
+window.turn = (w, h) => {
+  const image = new ImageData(w, h);
+  let n = 0;
+  const step = () => {
+    n++;
+    for (let i = 0; i < image.data.length; i += 4 * 97) image.data[i] = n & 255;  // fresh pixels each frame
+    ctx.putImageData(image, (c.width - w) >> 1, (c.height - h) >> 1);
+    window.bareDraws = n;
+    setTimeout(step, 1000 / 60);
+  };
+  step();
+};
+</script>`;
+
+async function floors(canvas, drawn) {
+  const server = http.createServer((req, res) => res.writeHead(200, {'Content-Type': 'text/html'}).end(bare_page));
+  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'packdeck-bench-'));
+  const flags = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                 '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, userDataDir: profile, args: flags});
+  try {
+    const page = await browser.newPage();
+    await page.emulate({viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+                        userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Performance.enable');
+    const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((x) => x.name === 'TaskDuration').value;
+    await page.goto(`http://127.0.0.1:${server.address().port}/?w=${canvas[0]}&h=${canvas[1]}`);
+    await page.evaluate(() => { window.Module = {packdeckDraws: 0}; });
+    await sleep(3000);
+    const rest = await measure(page, busy, browser.process().pid, 10000);
+    await page.evaluate((w, h) => window.turn(w, h), drawn.w, drawn.h);
+    await sleep(1000);
+    const turning = await measure(page, busy, browser.process().pid, 4000);
+    return {bare_rest_cpu_percent: rest.page_cpu_percent, bare_put_image_data_cpu_percent: turning.page_cpu_percent,
+            bare_rect: [drawn.w, drawn.h]};
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+}
+
 // The desktop window's figures from its own benchmark, medians over its repetitions.
 function desktop() {
   if (args.includes('--no-desktop')) return {skipped: 'asked'};
@@ -168,12 +224,14 @@ function load() {
 async function main() {
   const load_before = load();
   const w = await web();
+  const f = await floors(w.canvas_pixels, w.figure_last_drawn || {w: 0, h: 0});
   const load_web = load();
   const d = desktop();
   const load_after = load();
   const mb = (n) => (n / 1e6).toFixed(2) + ' MB';
   const val = (v) => (v === null || v === undefined ? '-' : String(v));
   const pct = (v) => (v === null || v === undefined ? '-' : v + ' %');
+  const ratio = (a, b) => (a === null || a === undefined || !b ? '-' : (a / b).toFixed(2) + 'x');
   const rows = [
     ['transfer size (raw / gzip -9 / brotli 11)', `${mb(w.transfer_bytes_raw)} / ${mb(w.transfer_bytes_gzip)} / ${mb(w.transfer_bytes_brotli)}`, 'n/a'],
     ['page load to program started / first frame', `${w.ms_to_started} ms / ${w.ms_to_first_frame} ms`, 'n/a'],
@@ -181,13 +239,15 @@ async function main() {
     ['CPU at rest on the menu (page thread; all browser processes)', `${pct(w.idle_cpu_percent)}; ${pct(w.idle_browser_cpu_percent)}, ${w.idle_draws} frames drawn`, pct(d.idle_cpu_percent)],
     ['3-D figure turning: frames drawn per second', val(w.figure_fps), val(d.figure_fps)],
     ['3-D figure turning: CPU (page thread; all browser processes)', `${pct(w.figure_cpu_percent)}; ${pct(w.figure_browser_cpu_percent)}`, pct(d.figure_cpu_percent)],
+    ['bare canvas page at rest: CPU (page thread); the menu over it', `${pct(f.bare_rest_cpu_percent)}; ${ratio(w.idle_cpu_percent, f.bare_rest_cpu_percent)}`, 'n/a'],
+    [`bare putImageData ${f.bare_rect.join('x')} at 60 Hz: CPU (page thread); turning over it`, `${pct(f.bare_put_image_data_cpu_percent)}; ${ratio(w.figure_cpu_percent, f.bare_put_image_data_cpu_percent)}`, 'n/a'],
     ['skin page, figure at rest: CPU (page thread)', `${pct(w.skin_rest_cpu_percent)}, ${w.skin_rest_draws} frames drawn`, pct(d.skin_rest_cpu_percent)],
   ];
   console.log(`${'figure'.padEnd(62)} ${'web (headless Chromium, no GPU)'.padEnd(52)} desktop window`);
   for (const [f, web_value, desk] of rows) console.log(`${f.padEnd(62)} ${web_value.padEnd(52)} ${desk}`);
   console.log(`load average (1, 5, 15 min): before ${load_before.join(' ')}, after the page ${load_web.join(' ')}, at the end ${load_after.join(' ')}`);
   if (d.skipped) console.log(`desktop figures not measured: ${d.skipped}`);
-  console.log(JSON.stringify({web: w, desktop: d, load_average: {before: load_before, after_web: load_web, end: load_after}}, null, 2));
+  console.log(JSON.stringify({web: w, floors: f, desktop: d, load_average: {before: load_before, after_web: load_web, end: load_after}}, null, 2));
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });
