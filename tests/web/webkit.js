@@ -19,7 +19,7 @@ function which(name) {
 
 // The MiniBrowser comes with the WebKitGTK library, in its own folder under the multiarch lib dir.
 function miniBrowser() {
-  if (process.env.MINIBROWSER) return process.env.MINIBROWSER;
+  if (process.env.MINIBROWSER) return fs.existsSync(process.env.MINIBROWSER) ? process.env.MINIBROWSER : null;
   for (const lib of ['/usr/lib', ...fs.readdirSync('/usr/lib').filter((d) => d.includes('-linux-')).map((d) => `/usr/lib/${d}`)])
     for (const api of ['webkit2gtk-4.1', 'webkitgtk-6.0', 'webkit2gtk-4.0']) {
       const binary = path.join(lib, api, 'MiniBrowser');

@@ -6,40 +6,21 @@ const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const http = require('node:http');
+const {site, serve} = require('./harness');
 const webkit = require('./webkit');
 
-const root = path.resolve(__dirname, '../..');
-const site = path.resolve(process.env.PACKDECK_WEB_DIR || path.join(root, 'build/web'));
-const scripts = path.join(__dirname, 'scripts');
 const assets = path.join(site, '..', 'default', 'product', 'assets');
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
-               '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.script': 'text/plain'};
 
 // Only a machine without the packages skips; once installed, a driver that does not start fails.
 const skip = webkit.missing() || false;
 if (skip) console.log(`# WebKit tests skipped: ${skip}`);
 
-// `online` false answers nothing, as a phone with no network.
+// The site served as a host serves it; `online` false answers nothing, as a phone with no network.
 let server, base, screen, online = true;
 before(async () => {
   if (skip) return;
-  server = http.createServer((req, res) => {
-    if (!online) return req.socket.destroy();
-    const url = new URL(req.url, 'http://x');
-    let file = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
-    const dir = file.startsWith('/scripts/') ? scripts : site;
-    if (file.startsWith('/scripts/')) file = file.slice('/scripts'.length);
-    const full = path.join(dir, path.normalize(file));
-    if (!full.startsWith(dir) || !fs.existsSync(full) || !fs.statSync(full).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, {'Content-Type': types[path.extname(full)] || 'application/octet-stream'});
-    fs.createReadStream(full).pipe(res);
-  });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  base = `http://127.0.0.1:${server.address().port}/`;
+  server = await serve({answer: () => (online ? undefined : null)});
+  base = server.base;
   screen = await webkit.display();
 });
 after(() => {
