@@ -62,10 +62,10 @@ void filter_rows(const std::uint8_t* rgba, int width, int pitch, int y0, int y1,
     }
 }
 
-// The rows filtered at a time: a block's worth (about 80 rows of a 1080-wide screen), after as
+// The rows filtered at a time: two blocks' worth (about 160 rows of a 1080-wide screen), after as
 // many rows before them as a copy may reach back to, so that a band needs no more than this in
 // memory rather than all its filtered rows.
-constexpr std::size_t piece_input = 256 * 1024, reach = 32768;
+constexpr std::size_t piece_input = 512 * 1024, reach = 32768;
 
 struct Pieces {
     std::size_t rows, history_rows;
