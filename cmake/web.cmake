@@ -79,12 +79,14 @@ if(NOT EXISTS ${CMAKE_BINARY_DIR}/stage.changed)
   file(TOUCH ${CMAKE_BINARY_DIR}/stage.changed)
 endif()
 target_link_options(packdeck PRIVATE
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=[ccall,FS] -sEXIT_RUNTIME=0
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/packdeck.js"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/a11y.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/files/storage.js"
   "SHELL:--preload-file ${web_stage}/product@/product"
   "SHELL:--preload-file ${web_stage}/fonts@/fonts")
 set_property(TARGET packdeck APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/packdeck.js
              ${CMAKE_SOURCE_DIR}/src/platform/web/a11y.js
+             ${CMAKE_SOURCE_DIR}/src/platform/web/files/storage.js
              ${CMAKE_BINARY_DIR}/stage.changed)

@@ -1,9 +1,11 @@
 // The web program: the app in the browser's canvas. Private storage is loaded from IndexedDB
 // first; then the host starts as the desktop's does, on the packed product, and the page runs
 // it. `?script=FILE` (fetched by the page before the start) plays a script and leaves its result
-// in window.packdeckResult; `?ads=LIST` sets the local ad network.
+// in window.packdeckResult; `?ads=LIST` sets the local ad network. With no consent zone in it, the
+// browser's time zone places the visitor.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -15,6 +17,8 @@
 #include "host/web/page_a11y.hpp"
 #include "automation/script.hpp"
 #include "platform/local_ads/ad_options.hpp"
+#include "platform/local_ads/consent_zone_rule.hpp"
+#include "platform/local_ads/consent_store.hpp"
 #include "platform/web/browser.hpp"
 #include "platform/web/files/storage.hpp"
 #include "platform/web/system/page_values.hpp"
@@ -26,12 +30,36 @@ namespace {
 
 constexpr const char* kDataDir = "/data";
 constexpr const char* kScriptFile = "/page/script";  // where the page puts the fetched script
+constexpr const char* kScriptRefused = "/page/script-refused";  // or why it did not fetch it
 
 std::unique_ptr<automation::Host> g_host;
 
 void fail(const std::string& why, bool scripted) {
     packdeck_js_fail(why.c_str());
     if (scripted) packdeck_js_result(2, 0, why.c_str());
+}
+
+// The ad list with the visitor's consent zone: the one it names (a test aid), else the one of
+// the browser's time zone, which `note` then says.
+std::string with_consent_zone(const std::string& ads, std::string& note) {
+    std::size_t at = 0;
+    while (at <= ads.size()) {
+        const std::size_t comma = std::min(ads.find(',', at), ads.size());
+        std::string entry = ads.substr(at, comma - at);
+        entry.erase(0, entry.find_first_not_of(" \t"));
+        if (entry.rfind("consent", 0) == 0 && entry.find_first_not_of(" \t", 7) == entry.find('=')) return ads;
+        at = comma + 1;
+    }
+    const std::string time_zone = platform::web::browser_time_zone();
+    const char* zone = "none";
+    switch (platform::consent_zone_for_time_zone(time_zone)) {
+        case platform::ConsentZone::Gdpr: zone = "gdpr"; break;
+        case platform::ConsentZone::Ccpa: zone = "ccpa"; break;
+        default: break;
+    }
+    note = std::string("Consent zone ") + zone + " from the browser's time zone " +
+           (time_zone.empty() ? "(none named)" : time_zone);
+    return ads.empty() ? std::string("consent=") + zone : ads + ",consent=" + zone;
 }
 
 void start(int storage_loaded) {
@@ -45,12 +73,19 @@ void start(int storage_loaded) {
     o.lang = platform::web::browser_language();
     o.lang_given = true;
     o.text_variant = "download";  // INSTALL here downloads the package, and the hints say so
-    o.ads = platform::web::page_query("ads");
+    std::string zone_note;
+    o.ads = with_consent_zone(platform::web::page_query("ads"), zone_note);
     o.reduce_motion = automation::page_reduces_motion();
     o.screenshots = "/shots";  // names only: the page keeps each shot (window.packdeckShots)
     const std::string script_name = platform::web::page_query("script");
     const bool scripted = !script_name.empty();
     if (scripted) o.script = kScriptFile;
+    // A script from another site is not run, nor the app under its name.
+    if (std::ifstream refused(kScriptRefused); scripted && refused) {
+        std::stringstream why;
+        why << refused.rdbuf();
+        return fail(why.str(), true);
+    }
     if (!storage_loaded) engine::log_error("The data kept in this browser could not be read; starting without it");
     // A ?ads= the local network cannot take is said on the page; the app starts all the same,
     // with the network as it is by default, and a script is not played against it.
@@ -70,6 +105,7 @@ void start(int storage_loaded) {
     } catch (const std::exception& e) {
         return fail(e.what(), scripted);
     }
+    if (!zone_note.empty()) engine::log_info(zone_note);
     if (const std::string why = automation::start_page(*g_host); !why.empty()) return fail(why, scripted);
     // A write-back the browser refused leaves its earlier copy as it was; the user hears that
     // what they just did was not kept.
@@ -78,6 +114,12 @@ void start(int storage_loaded) {
         const auto language = profile::language_from_tag(g_host->system().system_language());
         g_host->show_notice(automation::device_text(automation::DeviceText::StorageNotKept, language),
                             automation::Host::kNoticeSeconds);
+        automation::page_wake();
+    });
+    // Another tab answered the consent dialog: the latest answer stands here too.
+    platform::web::set_storage_change_handler([](const std::string& name) {
+        if (name != platform::local_ads::kConsentStoreFile) return;
+        g_host->ad_network().kept_consent_changed();
         automation::page_wake();
     });
     packdeck_js_started();
@@ -129,6 +171,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void packdeck_share_ended(int outcome, const cha
 int main() {
     // The fonts are packed with the product.
     setenv("PACKDECK_FONT_DIR", "/fonts", 1);
-    platform::web::mount_storage(kDataDir, &start);
+    // Only the app's own small state is kept across visits; a delivered package leaves as a
+    // download and is never stored.
+    platform::web::mount_storage(kDataDir, {platform::local_ads::kConsentStoreFile}, &start);
     return 0;
 }

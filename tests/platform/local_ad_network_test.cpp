@@ -198,6 +198,49 @@ TEST(LocalAdNetwork, ConsentFormAnsweredOnScreen) {
     }
 }
 
+// Two runs sharing one private storage (two tabs of the page): an answer the other kept becomes
+// this one's when it is told of it, and a dialog on screen closes with it; an answer kept under
+// other terms (another zone) changes nothing here.
+TEST(LocalAdNetwork, AnAnswerKeptByAnotherRunIsTakenUp) {
+    struct Case {
+        const char* other_zone;
+        bool other_accepts;
+        bool taken_up;
+    };
+    const Case cases[] = {{"gdpr", true, true}, {"gdpr", false, true}, {"ccpa", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.other_zone) + (c.other_accepts ? " accepted" : " rejected"));
+        Fixture f("consent=gdpr,load-seconds=0.5");
+        LocalAdNetwork other(f.t.queue, f.t.system, parse_ad_options(std::string("consent=") + c.other_zone + ",load-seconds=0.5"));
+        Recorder other_rec(f.t.rt);
+        for (auto* net : {&f.net, &other}) net->consent_manager().request_consent_info("key", net == &other ? &other_rec : &f.rec);
+        f.advance(0.5);
+        auto form = f.net.consent_manager().build_form(&f.rec);
+        auto other_form = other.consent_manager().build_form(&other_rec);
+        form->load();
+        other_form->load();
+        f.advance(0.5);
+        form->show_as_dialog();
+        other_form->show_as_dialog();
+        f.net.kept_consent_changed();  // nothing kept yet: nothing changes
+        EXPECT_TRUE(f.net.covers_app());
+        ASSERT_EQ(c.other_accepts ? other.accept_consent() : other.reject_consent(), "");
+        f.net.kept_consent_changed();
+        f.t.step();
+        const std::string status = c.other_accepts ? "PERSONALIZED" : "NON_PERSONALIZED";
+        EXPECT_EQ(f.net.covers_app(), !c.taken_up);
+        if (c.taken_up) {
+            EXPECT_EQ(f.rec.events.back(), "1.02 form closed " + status);
+            EXPECT_EQ(f.net.consent_manager().consent_status(), c.other_accepts ? ConsentStatus::Personalized
+                                                                                : ConsentStatus::NonPersonalized);
+            EXPECT_NE(f.net.accept_consent(), "") << "the dialog is gone";
+        } else {
+            EXPECT_EQ(f.rec.events.back(), "1.02 form opened");
+            EXPECT_EQ(f.net.accept_consent(), "");
+        }
+    }
+}
+
 TEST(LocalAdNetwork, ConsentFormFailures) {
     Fixture f("consent=gdpr,form=fail");
     auto form = f.net.consent_manager().build_form(&f.rec);

@@ -178,6 +178,7 @@ void LocalAdNetwork::request_permissions(PermissionListener* listener) {
 
 std::string LocalAdNetwork::accept_consent() { return m_impl->consent.answer(true); }
 std::string LocalAdNetwork::reject_consent() { return m_impl->consent.answer(false); }
+void LocalAdNetwork::kept_consent_changed() { m_impl->consent.adopt_kept_answer(); }
 
 std::string LocalAdNetwork::close_ad() {
     Impl& s = *m_impl;

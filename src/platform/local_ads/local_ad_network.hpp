@@ -56,6 +56,9 @@ public:
     std::string accept_consent();
     std::string reject_consent();
     std::string close_ad();      // the interstitial or rewarded video on screen
+    // The kept answer changed under the tool (another tab of the page answered): it is this
+    // run's answer too, and a dialog on screen closes with it.
+    void kept_consent_changed();
     std::string watch_to_end();  // the video on screen plays out at once, then closes
 
     // ---- what is on screen ----

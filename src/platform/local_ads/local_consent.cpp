@@ -213,6 +213,21 @@ std::string LocalConsent::answer(bool accepted) {
     return "";
 }
 
+void LocalConsent::adopt_kept_answer() {
+    if (!m_info_arrived) return;  // the information, when it arrives, reads the record itself
+    const auto kept = kept_answer();
+    if (!kept) return;
+    m_answered = true;
+    m_record = record_of(*kept);
+    engine::log_info(std::string("Ad network: consent ") + to_string(m_record->status()) + ", as answered in another tab");
+    m_core.changed();
+    if (m_core.screen != AdScreen::ConsentDialog) return;
+    auto form = std::exchange(m_dialog_form, nullptr);
+    m_dialog_tc.clear();
+    m_core.screen = AdScreen::None;
+    form->notify(m_core, &ConsentFormListener::on_consent_form_closed, m_record);
+}
+
 std::string LocalConsent::consent_language() const {
     const std::string lang = m_core.system_language();
     if (lang.size() >= 2 && std::isalpha(static_cast<unsigned char>(lang[0])) &&

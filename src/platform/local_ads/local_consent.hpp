@@ -37,6 +37,10 @@ public:
 
     // The user answers the dialog on screen: "" when done, else why not.
     std::string answer(bool accepted);
+    // The kept record changed under the tool (written by another run sharing the storage): a
+    // whole, current answer there is the user's latest, and becomes this run's. A dialog on
+    // screen closes with it, as if answered here; nothing is written back.
+    void adopt_kept_answer();
     // A form asks to be shown: "" when it is up, else why not.
     std::string open_dialog(std::shared_ptr<LocalConsentForm> form, bool as_activity);
     bool dialog_as_activity() const { return m_dialog_as_activity; }

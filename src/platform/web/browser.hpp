@@ -6,11 +6,13 @@
 extern "C" {
 char* packdeck_js_language();  // malloc'd
 char* packdeck_js_query(const char* name);  // malloc'd
+char* packdeck_js_time_zone();  // malloc'd: the browser's IANA time zone, "" when it names none
 void packdeck_js_open_url(const char* url);
 void packdeck_js_download(const char* path, const char* name, const char* type);
 int packdeck_js_share_file(const std::uint8_t* data, std::size_t size, const char* name, const char* type);
 int packdeck_js_share_text(const char* text, const char* title);
-void packdeck_js_mount_storage(const char* dir, void (*done)(int ok));
+// Mounts `dir`, keeping the files named in `kept` (comma-separated) in IndexedDB (files/storage.js).
+void packdeck_js_mount_storage(const char* dir, const char* kept, void (*done)(int ok));
 void packdeck_js_flush_storage();
 void packdeck_js_wake_after(int ms);
 // Puts the rectangle x, y, w, h of a drawing (`height` RGBA rows of `pitch` bytes, the canvas's

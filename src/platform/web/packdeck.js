@@ -1,9 +1,16 @@
 // The page's side of the web backend: what C++ asks of the browser (language, tabs, downloads,
-// Web Share, the clipboard, IndexedDB-backed storage, waking the loop) and the automation result.
+// Web Share, the clipboard, waking the loop) and the automation result. Storage is files/storage.js.
 mergeInto(LibraryManager.library, {
   packdeck_js_language: function () {
     var tag = (navigator.languages && navigator.languages[0]) || navigator.language || '';
     return allocateUTF8(tag);
+  },
+
+  // The browser's time zone, which places the visitor when no consent zone is given.
+  packdeck_js_time_zone: function () {
+    var zone = '';
+    try { zone = Intl.DateTimeFormat().resolvedOptions().timeZone || ''; } catch (e) {}
+    return allocateUTF8(zone);
   },
 
   // A knob of the page's address (?script=, ?ads=); "" when absent.
@@ -68,47 +75,6 @@ mergeInto(LibraryManager.library, {
     }
     if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(t).catch(function () {});
     return 1;
-  },
-
-  // Private storage: IndexedDB behind a folder. Loaded once before the app starts; written back
-  // after a frame in which a file of it was renamed into place or removed (every write there
-  // ends with a rename), one write-back at a time (a change during one asks for another).
-  packdeck_js_mount_storage: function (dir, done) {
-    var path = UTF8ToString(dir);
-    var s = Module.packdeckStorage = {dir: path, changed: false, busy: false, again: false, flushes: 0, failures: []};
-    var inside = function (p) { return typeof p === 'string' && (p === path || p.indexOf(path + '/') === 0); };
-    ['rename', 'unlink', 'rmdir'].forEach(function (name) {
-      var real = FS[name];
-      FS[name] = function (a, b) {
-        var r = real.apply(FS, arguments);
-        if (inside(a) || inside(b)) s.changed = true;
-        return r;
-      };
-    });
-    FS.mkdirTree(path);
-    FS.mount(IDBFS, {}, path);
-    FS.syncfs(true, function (err) {
-      if (err) console.error('packdeck: cannot read the stored data: ' + err);
-      {{{ makeDynCall('vi', 'done') }}}(err ? 0 : 1);
-    });
-  },
-  packdeck_js_flush_storage: function () {
-    var s = Module.packdeckStorage;
-    if (!s || !s.changed) return;
-    if (s.busy) { s.again = true; return; }
-    s.changed = false;
-    s.busy = true;
-    FS.syncfs(false, function (err) {
-      s.busy = false;
-      s.flushes++;
-      if (err) {
-        var why = String(err && (err.message || err.name) || err);
-        s.failures.push(why);
-        console.error('packdeck: cannot keep the data: ' + why);
-        Module.ccall('packdeck_storage_failed', null, ['string'], [why]);
-      }
-      if (s.again) { s.again = false; s.changed = true; _packdeck_js_flush_storage(); }
-    });
   },
 
   // The loop sleeps at rest; a timer or an event wakes it.

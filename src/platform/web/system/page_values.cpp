@@ -20,4 +20,11 @@ std::string page_query(const char* name) {
     return out;
 }
 
+std::string browser_time_zone() {
+    char* v = packdeck_js_time_zone();
+    std::string out = v ? v : "";
+    std::free(v);
+    return out;
+}
+
 }  // namespace platform::web
