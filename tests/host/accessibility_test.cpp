@@ -43,6 +43,8 @@ protected:
         ASSERT_EQ(r.exit_code, 0) << r.message << "\n" << dump(tree());
     }
     AccessTree tree() { return automation::build_access_tree(*host); }
+    // The items point into the tree: a tree made for the call would be gone when they are read.
+    std::vector<const AccessItem*> with_role(const AccessTree&& t, AccessRole role) = delete;
     std::vector<const AccessItem*> with_role(const AccessTree& t, AccessRole role) {
         std::vector<const AccessItem*> out;
         for (const auto& i : t.items)
@@ -185,8 +187,9 @@ TEST_F(AccessibleScreens, DisabledButtonSaysSoAndDoesNothing) {
     EXPECT_FALSE(install->disabled);
     ASSERT_TRUE(host->accessibility().activate(install->key));
     run("wait 0.5\nexpect opened data:glow_ores.mcpack\n");
-    const auto cards = with_role(tree(), AccessRole::Status);
-    ASSERT_EQ(cards.size(), 1u) << dump(tree());
+    const AccessTree after = tree();  // kept: the cards point into it
+    const auto cards = with_role(after, AccessRole::Status);
+    ASSERT_EQ(cards.size(), 1u) << dump(after);
     EXPECT_FALSE(cards[0]->name.empty());
 }
 
