@@ -288,7 +288,7 @@ for (const [how, driver, backer] of roads) {
     await heading(page, 'Skins');
     await press('Explorer');
     await heading(page, 'Explorer');
-    await press('Save to gallery');
+    await press('Save the picture');  // the page's word: a picture leaves through the share sheet or as a download
     // The notice is a polite live region, in place before it speaks.
     await page.waitForFunction(() => document.getElementById('a11y-notice').textContent === 'Saved to Downloads', {timeout: 10000});
     assert.deepEqual(await page.evaluate(() => {
