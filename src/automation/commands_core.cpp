@@ -101,18 +101,18 @@ std::string key_cmd(Host& host, const Words& a) {
         host.step_frame();
         return "";
     }
-    host.runtime().push_key(engine::Key::Back, true);
+    host.back_key(true);
     host.step_frame();
-    host.runtime().push_key(engine::Key::Back, false);
+    host.back_key(false);
     return "";
 }
 
 std::string hold_cmd(Host& host, const Words& a) {
     double n;
     parse_number(a[1], n);
-    host.runtime().push_key(engine::Key::Back, true);
+    host.back_key(true);
     advance_frames(host, static_cast<long>(n));
-    host.runtime().push_key(engine::Key::Back, false);
+    host.back_key(false);
     return "";
 }
 

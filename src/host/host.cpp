@@ -158,6 +158,17 @@ void Host::tap(engine::Node& button) {
 
 bool Host::app_covered() const { return m_ads->covers_app(); }
 
+void Host::back_key(bool down) {
+    using platform::local_ads::AdScreen;
+    if (down && app_covered()) {
+        const auto m = m_ads->screen_model();
+        if ((m.screen == AdScreen::Interstitial || m.screen == AdScreen::RewardedVideo) && m.can_close)
+            m_ads->close_ad();
+        return;
+    }
+    m_runtime->push_key(engine::Key::Back, down);
+}
+
 bool Host::covered_at(engine::Vec2 p) const {
     // The canvas is the 1080x1920 reference; the network works in screen pixels.
     const platform::Resolution r = m_system->screen_resolution();

@@ -86,6 +86,10 @@ public:
 
     // True while a screen of the ad network covers the app (taps do not reach the app).
     bool app_covered() const;
+    // The device's back key, from the window, the page and scripts. While an ad covers the app
+    // the press is the ad's, as on the phone: it closes the ad once its close button is offered,
+    // else nothing; the app under it never sees it.
+    void back_key(bool down);
     // True when something of the ad network (a screen, a banner) takes a tap at this point of
     // the reference canvas.
     bool covered_at(engine::Vec2 canvas_point) const;

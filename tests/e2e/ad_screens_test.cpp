@@ -187,3 +187,28 @@ TEST(AdScreens, NextChangeIsWhenTheScreensNextLookDifferent) {
 }
 
 }  // namespace
+
+// The back key while an ad covers the app is the ad's, as on the phone: it does nothing until the
+// ad offers its close button, then presses it; the panels under the ad never move.
+TEST(AdScreens, BackKeyBelongsToTheAdOnScreen) {
+    testing_support::TempHome home;
+    auto host = start(home, "consent=none,interstitial-seconds=2.5,video-seconds=3");
+    auto run = [&](const char* lines) {
+        const auto r = automation::run_script_text(*host, lines, "back");
+        ASSERT_EQ(r.exit_code, 0) << r.message;
+    };
+    run("wait 30\ntap MainController.LoadScene s3\nwait 1\nexpect panel s3\n");
+    // An interstitial counting down: back does nothing, neither to it nor to the add-on list.
+    ASSERT_TRUE(host->ad_network().show(platform::kInterstitial, platform::kDefaultPlacement));
+    run("frames 2\nkey back\nwait 0.5\nexpect panel s3\n");
+    EXPECT_TRUE(host->app_covered());
+    // Once it offers its close button, back closes it, and only it.
+    run("wait 2.5\nkey back\nwait 0.5\nexpect panel s3\n");
+    EXPECT_FALSE(host->app_covered());
+    // A rewarded video offers its close button as it plays: back closes it unwatched, and the
+    // prompt under it stays.
+    run("tap SelectMod.mod2\nwait 1\nexpect panel s6\ntap MainController.LoadingFile\nexpect panel s16\n"
+        "tap MainController.showRewardedVideo\nwait 1\nkey back\nwait 0.5\nexpect panel s16\n"
+        "expect log \"Rewarded video closed, finished false\"\n");
+    EXPECT_FALSE(host->app_covered());
+}

@@ -270,7 +270,7 @@ private:
         return m_renderer->to_canvas(static_cast<float>(x) * ow / ww, static_cast<float>(y) * oh / wh);
     }
 
-    void back(bool down) { m_host.runtime().push_key(engine::Key::Back, down); }
+    void back(bool down) { m_host.back_key(down); }
 
     void handle(const SDL_Event& e) {
         if (m_input.handle(e)) return;

@@ -43,7 +43,7 @@ public:
                                    SDL_GetWindowSize(m_window, &size.x, &size.y);
                                    return size;
                                },
-                               [this](bool down) { m_host.runtime().push_key(engine::Key::Back, down); }, false}) {}
+                               [this](bool down) { m_host.back_key(down); }, false}) {}
 
     std::string open() {
         // Keys go to the page's accessible layer (Tab, Enter and Space on its buttons), not to SDL,
@@ -86,14 +86,14 @@ public:
         pump();
         if (m_back_up) {
             m_back_up = false;
-            m_host.runtime().push_key(engine::Key::Back, false);
+            m_host.back_key(false);
         }
         m_host.step_frame();  // draws and keeps storage (on_frame)
         if (!busy()) sleep();
     }
 
     void back() {
-        m_host.runtime().push_key(engine::Key::Back, true);
+        m_host.back_key(true);
         m_back_up = true;
         input();
     }
