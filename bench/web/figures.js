@@ -1,6 +1,7 @@
 // The web app's figures in Debian's headless Chromium (a benchmark, not a test), beside the
 // desktop window's: the transfer size of the first visit as a host would serve it compressed, the
-// time from page load to the first frame and to the menu's, the CPU at rest on the menu, the
+// time from page load to the first frame and to the menu's, the CPU at rest on the menu (3 s after
+// it shows, and again a minute later), the
 // frames drawn per second and the CPU while the skin page's 3-D figure turns, and the CPU at rest
 // on that page once it stops; beside them the floors of a bare canvas page at rest and of a bare
 // putImageData of the figure's rectangle at 60 Hz, and the page's ratio over each. The browser
@@ -121,11 +122,17 @@ async function web() {
     const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     await sleep(9000);
     const resting = await measure(page, busy, pid, 10000);
+    // The menu's rest again once the browser's own after-load work is done (for some seconds
+    // after a page settles, V8 collects the garbage of its loading in a few full collections).
+    await page.evaluate(() => window.packdeckCheck('tap MainController.LoadScene s2'));
+    await sleep(15000);
+    const settled = await measure(page, busy, pid, 10000);
     const size = transfer();
     return {
       transfer_bytes_raw: size.raw, transfer_bytes_gzip: size.gzip, transfer_bytes_brotli: size.brotli,
       ms_to_started: started, ms_to_first_frame: first_frame, ms_to_menu: menu,
       idle_cpu_percent: idle.page_cpu_percent, idle_browser_cpu_percent: idle.browser_cpu_percent, idle_draws: idle.draws,
+      settled_cpu_percent: settled.page_cpu_percent, settled_draws: settled.draws,
       figure_fps: turning.fps, figure_cpu_percent: turning.page_cpu_percent, figure_browser_cpu_percent: turning.browser_cpu_percent,
       figure_last_drawn: drawn, canvas_pixels: canvas,
       skin_rest_cpu_percent: resting.page_cpu_percent, skin_rest_draws: resting.draws,
@@ -179,10 +186,12 @@ async function floors(canvas, drawn) {
     await page.evaluate(() => { window.Module = {packdeckDraws: 0}; });
     await sleep(3000);
     const rest = await measure(page, busy, browser.process().pid, 10000);
+    await sleep(7000);
+    const settled = await measure(page, busy, browser.process().pid, 10000);
     await page.evaluate((w, h) => window.turn(w, h), drawn.w, drawn.h);
     await sleep(1000);
     const turning = await measure(page, busy, browser.process().pid, 4000);
-    return {bare_rest_cpu_percent: rest.page_cpu_percent, bare_put_image_data_cpu_percent: turning.page_cpu_percent,
+    return {bare_rest_cpu_percent: rest.page_cpu_percent, bare_settled_cpu_percent: settled.page_cpu_percent, bare_put_image_data_cpu_percent: turning.page_cpu_percent,
             bare_rect: [drawn.w, drawn.h]};
   } finally {
     await browser.close();
@@ -240,6 +249,7 @@ async function main() {
     ['3-D figure turning: frames drawn per second', val(w.figure_fps), val(d.figure_fps)],
     ['3-D figure turning: CPU (page thread; all browser processes)', `${pct(w.figure_cpu_percent)}; ${pct(w.figure_browser_cpu_percent)}`, pct(d.figure_cpu_percent)],
     ['bare canvas page at rest: CPU (page thread); the menu over it', `${pct(f.bare_rest_cpu_percent)}; ${ratio(w.idle_cpu_percent, f.bare_rest_cpu_percent)}`, 'n/a'],
+    ['menu at rest a minute later (after-load collections done); bare page 20 s later', `${pct(w.settled_cpu_percent)}, ${w.settled_draws} frames drawn; ${pct(f.bare_settled_cpu_percent)}; ${ratio(w.settled_cpu_percent, f.bare_settled_cpu_percent)}`, 'n/a'],
     [`bare putImageData ${f.bare_rect.join('x')} at 60 Hz: CPU (page thread); turning over it`, `${pct(f.bare_put_image_data_cpu_percent)}; ${ratio(w.figure_cpu_percent, f.bare_put_image_data_cpu_percent)}`, 'n/a'],
     ['skin page, figure at rest: CPU (page thread)', `${pct(w.skin_rest_cpu_percent)}, ${w.skin_rest_draws} frames drawn`, pct(d.skin_rest_cpu_percent)],
   ];
