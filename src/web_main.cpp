@@ -168,6 +168,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void packdeck_share_ended(int outcome, const cha
     automation::page_wake();
 }
 
+// The clipboard has answered a shared text.
+extern "C" EMSCRIPTEN_KEEPALIVE void packdeck_text_copied(int copied) {
+    if (!g_host) return;
+    g_host->text_copied(copied != 0);
+    automation::page_wake();
+}
+
 int main() {
     // The fonts are packed with the product.
     setenv("PACKDECK_FONT_DIR", "/fonts", 1);

@@ -49,6 +49,8 @@ const Row& row(DeviceText t) {
          "Anúncio  \u00b7  Banner de teste", "إعلان  \u00b7  بانر تجريبي"},
         {"Link copied to the clipboard", "Ссылка скопирована в буфер обмена", "Enlace copiado al portapapeles",
          "Link copiado para a área de transferência", "تم نسخ الرابط إلى الحافظة"},
+        {"The link could not be copied", "Не удалось скопировать ссылку", "No se pudo copiar el enlace",
+         "Não foi possível copiar o link", "تعذّر نسخ الرابط"},
         {"Storage is full: your latest changes could not be kept", "Память заполнена: последние изменения не сохранены",
          "El almacenamiento está lleno: no se pudieron guardar tus últimos cambios",
          "O armazenamento está cheio: não foi possível guardar suas últimas alterações",

@@ -11,7 +11,7 @@ namespace automation {
 enum class DeviceText {
     PrivacyTitle, PrivacyChoicesTitle, PrivacyBody, PrivacyChoicesBody, Accept, Reject, DoNotShare,
     RewardedVideo, Advertisement, TestVideo, TestAd, RewardEarned, SecondsLeft, Close, CloseIn,
-    BannerTag, TestBanner, LinkCopied, StorageNotKept,
+    BannerTag, TestBanner, LinkCopied, LinkNotCopied, StorageNotKept,
 };
 
 // The text in `language`; "{n}" in it stands for a number (device_text_n fills it in).

@@ -129,10 +129,14 @@ Host::~Host() {
 void Host::text_shared(const std::string& text, const std::string& title) {
     m_shared.push_back(text);
     engine::log_info(title + ": " + text);
-    if (!hand_text_to_device(text, title)) return;
+    const TextHandOff h = hand_text_to_device(text, title);
+    if (h == TextHandOff::Copied || h == TextHandOff::NotCopied) text_copied(h == TextHandOff::Copied);
+}
+
+void Host::text_copied(bool copied) {
     // The chooser's title is the app's word; the notice is the device's, wholly in its language.
     const Language language = profile::language_from_tag(m_system->system_language());
-    show_notice(device_text(DeviceText::LinkCopied, language), kNoticeSeconds);
+    show_notice(device_text(copied ? DeviceText::LinkCopied : DeviceText::LinkNotCopied, language), kNoticeSeconds);
 }
 
 void Host::show_notice(const std::string& text, double seconds) {

@@ -81,6 +81,8 @@ public:
     // The desktop's short notice over the app ("" when none is up): after a share, after a save.
     std::string notice() const;
     void show_notice(const std::string& text, double seconds);
+    // The clipboard's answer to a shared text: the notice says whether the link was copied.
+    void text_copied(bool copied);
     double notice_until() const { return m_notice.until; }
     static constexpr double kNoticeSeconds = 2.5;
 
@@ -108,8 +110,10 @@ private:
     platform::Java& start_java();
     void content_opened(const std::string& path);
     void text_shared(const std::string& text, const std::string& title);
-    // The device's own part of a share; true when it copied the text (and a notice says so).
-    bool hand_text_to_device(const std::string& text, const std::string& title);
+    // The device's own part of a share: it copied the text or could not (a notice says which),
+    // or its share sheet took it, or the answer comes later (text_copied).
+    enum class TextHandOff { Copied, NotCopied, ShareSheet, Later };
+    TextHandOff hand_text_to_device(const std::string& text, const std::string& title);
 
     Options m_options;
     std::string m_application_id;

@@ -79,10 +79,12 @@ void Host::content_opened(const std::string& path) {
 }
 
 // The desktop's chooser copies the text to the clipboard.
-bool Host::hand_text_to_device(const std::string& text, const std::string&) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) != 0)
+Host::TextHandOff Host::hand_text_to_device(const std::string& text, const std::string&) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) != 0) {
         engine::log_info(std::string("Cannot copy to the clipboard: ") + SDL_GetError());
-    return true;
+        return TextHandOff::NotCopied;
+    }
+    return TextHandOff::Copied;
 }
 
 }  // namespace automation

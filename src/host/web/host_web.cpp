@@ -36,8 +36,9 @@ void Host::content_opened(const std::string& path) {
     platform::report_hand_off(path, m_opener_answer.value_or(platform::HandOff::Downloaded));
 }
 
-bool Host::hand_text_to_device(const std::string& text, const std::string& title) {
-    return packdeck_js_share_text(text.c_str(), title.c_str()) != 0;
+// The share sheet answers nothing the app shows; the clipboard answers later (packdeck_text_copied).
+Host::TextHandOff Host::hand_text_to_device(const std::string& text, const std::string& title) {
+    return packdeck_js_share_text(text.c_str(), title.c_str()) == 0 ? TextHandOff::ShareSheet : TextHandOff::Later;
 }
 
 }  // namespace automation

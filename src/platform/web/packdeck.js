@@ -66,14 +66,18 @@ mergeInto(LibraryManager.library, {
     return 0;
   },
 
-  // Text through the share sheet where there is one (0), else onto the clipboard (1).
+  // Text through the share sheet where there is one (0), else onto the clipboard (1), whose
+  // answer goes to packdeck_text_copied (1 copied, 0 not): only then does a notice say so.
   packdeck_js_share_text: function (text, title) {
     var t = UTF8ToString(text), head = UTF8ToString(title);
     if (navigator.share) {
       navigator.share({title: head, text: t}).catch(function () {});
       return 0;
     }
-    if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(t).catch(function () {});
+    var copied = function (ok) { Module.ccall('packdeck_text_copied', null, ['number'], [ok ? 1 : 0]); };
+    var write = navigator.clipboard && navigator.clipboard.writeText ? navigator.clipboard.writeText(t)
+                                                                     : Promise.reject(new Error('no clipboard'));
+    write.then(function () { copied(true); }, function () { copied(false); });
     return 1;
   },
 
