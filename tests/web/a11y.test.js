@@ -10,30 +10,16 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const http = require('node:http');
 const puppeteer = require('puppeteer-core');
+const {serve, site} = require('./harness');
 
 const root = path.resolve(__dirname, '../..');
-const site = path.resolve(process.env.PACKDECK_WEB_DIR || path.join(root, 'build/web'));
-const scripts = path.join(__dirname, 'scripts');
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
-               '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.script': 'text/plain'};
 let server, base;
 
 before(async () => {
-  server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://x');
-    let file = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
-    const dir = file.startsWith('/scripts/') ? scripts : site;
-    if (file.startsWith('/scripts/')) file = file.slice('/scripts'.length);
-    const full = path.join(dir, path.normalize(file));
-    if (!full.startsWith(dir) || !fs.existsSync(full) || !fs.statSync(full).isFile()) return res.writeHead(404).end();
-    res.writeHead(200, {'Content-Type': types[path.extname(full)] || 'application/octet-stream'});
-    fs.createReadStream(full).pipe(res);
-  });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  base = `http://127.0.0.1:${server.address().port}/`;
+  server = await serve();
+  base = server.base;
 });
 after(() => server.close());
 

@@ -14,13 +14,15 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
                '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.script': 'text/plain'};
 
 // `hooks.answer(name)`: bytes to send for /name instead of the file, or a promise of them, or
-// undefined for the file itself. `sent` counts the bytes that went over the wire, per file name.
+// undefined for the file itself; `hooks.site`: another built site to serve. `sent` counts the
+// bytes that went over the wire, per file name.
 async function serve(hooks = {}) {
   const sent = {};
+  const served = hooks.site || site;
   const server = http.createServer(async (req, res) => {
     const url = new URL(req.url, 'http://x');
     let file = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
-    const dir = file.startsWith('/scripts/') ? scripts : site;
+    const dir = file.startsWith('/scripts/') ? scripts : served;
     if (file.startsWith('/scripts/')) file = file.slice('/scripts'.length);
     const full = path.join(dir, path.normalize(file));
     const name = path.basename(full);

@@ -8,21 +8,18 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const http = require('node:http');
 const {execFileSync} = require('node:child_process');
 const puppeteer = require('puppeteer-core');
+const {serve} = require('./harness');
 const {PNG} = require('pngjs');
 
 const root = path.resolve(__dirname, '../..');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'packdeck-second-'));
 const product = path.join(work, 'product');
 const site = path.join(work, 'site');
-const scripts = path.join(__dirname, 'scripts');
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
-               '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.script': 'text/plain'};
 let server, base;
 
-before(() => {
+before(async () => {
   // The web build makes only the sample's part of the desktop build: the program and the packs
   // are made here.
   execFileSync('cmake', ['--build', path.join(root, 'build/default'), '-j', process.env.PACKDECK_JOBS || '4', '--target',
@@ -31,20 +28,8 @@ before(() => {
                ['new-product', '--from', path.join(root, 'build/default/tests/lantern_packs'), '--id',
                 'com.example.lanterns', '--out', product], {stdio: 'pipe'});
   execFileSync(path.join(root, 'scripts/web'), ['--product', product, '--out', site], {stdio: 'pipe'});
-  server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://x');
-    let file = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
-    const dir = file.startsWith('/scripts/') ? scripts : site;
-    if (file.startsWith('/scripts/')) file = file.slice('/scripts'.length);
-    const full = path.join(dir, path.normalize(file));
-    if (!full.startsWith(dir) || !fs.existsSync(full) || !fs.statSync(full).isFile()) return res.writeHead(404).end();
-    res.writeHead(200, {'Content-Type': types[path.extname(full)] || 'application/octet-stream'});
-    fs.createReadStream(full).pipe(res);
-  });
-  return new Promise((ok) => server.listen(0, '127.0.0.1', () => {
-    base = `http://127.0.0.1:${server.address().port}/`;
-    ok();
-  }));
+  server = await serve({site});
+  base = server.base;
 }, {timeout: 900000});
 after(() => {
   if (server) server.close();

@@ -10,34 +10,20 @@ const os = require('node:os');
 const path = require('node:path');
 const http = require('node:http');
 const puppeteer = require('puppeteer-core');
+const {serve} = require('./harness');
 
-const root = path.resolve(__dirname, '../..');
-const site = path.resolve(process.env.PACKDECK_WEB_DIR || path.join(root, 'build/web'));
-const scripts = path.join(__dirname, 'scripts');
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.json': 'application/json',
-               '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.script': 'text/plain'};
 let server, base, elsewhere, elsewhereBase;
 
 // The site and its scripts on one port; another site, which lets any page read its script, on
 // another port (another origin).
 before(async () => {
-  server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://x');
-    let file = url.pathname === '/' ? '/index.html' : decodeURIComponent(url.pathname);
-    const dir = file.startsWith('/scripts/') ? scripts : site;
-    if (file.startsWith('/scripts/')) file = file.slice('/scripts'.length);
-    const full = path.join(dir, path.normalize(file));
-    if (!full.startsWith(dir) || !fs.existsSync(full) || !fs.statSync(full).isFile()) return res.writeHead(404).end();
-    res.writeHead(200, {'Content-Type': types[path.extname(full)] || 'application/octet-stream'});
-    fs.createReadStream(full).pipe(res);
-  });
+  server = await serve();
   elsewhere = http.createServer((req, res) => {
     res.writeHead(200, {'Content-Type': 'text/plain', 'Access-Control-Allow-Origin': '*'});
     res.end('wait 10.3\nwait 2\nconsent accept\n');
   });
-  await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
   await new Promise((ok) => elsewhere.listen(0, '127.0.0.1', ok));
-  base = `http://127.0.0.1:${server.address().port}/`;
+  base = server.base;
   elsewhereBase = `http://127.0.0.1:${elsewhere.address().port}/`;
 });
 after(() => { server.close(); elsewhere.close(); });
