@@ -26,10 +26,10 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
 
 function transfer() {
   let raw = 0, gzip = 0, brotli = 0;
-  // The first visit's files (the big ones under assets/ come when first needed, and each .gz is
-  // a copy of its file for the host).
+  // The first visit's files (the big ones under assets/ come when first needed, and each .gz and
+  // .br is a copy of its file for the host).
   for (const name of fs.readdirSync(site)) {
-    if (name.endsWith('.gz') || !fs.statSync(path.join(site, name)).isFile()) continue;
+    if (/\.(gz|br)$/.test(name) || !fs.statSync(path.join(site, name)).isFile()) continue;
     const bytes = fs.readFileSync(path.join(site, name));
     raw += bytes.length;
     gzip += zlib.gzipSync(bytes, {level: 9}).length;

@@ -1,5 +1,6 @@
-// The built site served on 127.0.0.1 the way a host serves it (the precompressed .gz of a file
-// with Content-Encoding: gzip to a browser that asks for it), and a fresh Chromium to look at it.
+// The built site served on 127.0.0.1 the way a host serves it (the precompressed .br or .gz of a
+// file with its Content-Encoding to a browser that asks for it, Brotli first), and a fresh
+// Chromium to look at it.
 // A test may hold a file back (a slow network) or answer with other bytes (a damaged download).
 const fs = require('node:fs');
 const os = require('node:os');
@@ -15,9 +16,9 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
 
 // `hooks.answer(name)`: bytes to send for /name instead of the file, or a promise of them, or
 // undefined for the file itself; `hooks.site`: another built site to serve. `sent` counts the
-// bytes that went over the wire, per file name.
+// bytes that went over the wire, per file name, and `coded` the encoding each last went out in.
 async function serve(hooks = {}) {
-  const sent = {};
+  const sent = {}, coded = {};
   const served = hooks.site || site;
   const server = http.createServer(async (req, res) => {
     const url = new URL(req.url, 'http://x');
@@ -48,19 +49,22 @@ async function serve(hooks = {}) {
     let body;
     if (other !== undefined) {
       body = other;
-    } else if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && fs.existsSync(full + '.gz')) {
-      body = fs.readFileSync(full + '.gz');
-      headers['Content-Encoding'] = 'gzip';
     } else {
-      body = fs.readFileSync(full);
+      const accepts = req.headers['accept-encoding'] || '';
+      const packed = [['br', '.br'], ['gzip', '.gz']].find(([coding, ext]) =>
+        new RegExp(`\\b${coding}\\b`).test(accepts) && fs.existsSync(full + ext));
+      if (packed) headers['Content-Encoding'] = packed[0];
+      if (fs.existsSync(full + '.gz')) headers['Vary'] = 'Accept-Encoding';
+      body = fs.readFileSync(packed ? full + packed[1] : full);
     }
     headers['Content-Length'] = body.length;
     sent[name] = (sent[name] || 0) + body.length;
+    coded[name] = headers['Content-Encoding'] || 'identity';
     res.writeHead(200, headers);
     res.end(body);
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  return {server, sent, base: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+  return {server, sent, coded, base: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
 }
 
 // A fresh browser with a profile of its own; `lang` is the language it reports to pages.

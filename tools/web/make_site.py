@@ -8,6 +8,7 @@ import hashlib
 import html
 import json
 import shutil
+import subprocess
 import sys
 from pathlib import Path
 
@@ -70,12 +71,20 @@ def main():
     worker = worker.replace("@VERSION@", digest.hexdigest()[:16]).replace("@FILES@", json.dumps(["./"] + files))
     (out / "sw.js").write_text(worker, encoding="utf-8")
 
-    # Each text-like file also as .gz beside it, for a host that serves precompressed files
-    # (scripts/web serve does) with Content-Encoding: what a phone gets over the network.
+    # Each text-like file also as .gz and .br beside it, for a host that serves precompressed
+    # files (scripts/web serve does) by the browser's Accept-Encoding: what a phone gets over the
+    # network. Brotli's tool is Debian's (scripts/setup installs it); its best level is slow, so
+    # the files are packed at once.
+    packing = []
     for f in sorted(out.iterdir()):
         if f.suffix in COMPRESSED:
+            packing.append((f, subprocess.Popen(["brotli", "--best", "--force", "--keep",
+                                                 "--output=" + str(f) + ".br", "--", str(f)])))
             with open(str(f) + ".gz", "wb") as raw, gzip.GzipFile(fileobj=raw, mode="wb", compresslevel=9, mtime=0) as dst:
                 dst.write(f.read_bytes())
+    for f, p in packing:
+        if p.wait() != 0:
+            sys.exit(f"make_site.py: brotli could not pack {f}")
 
 
 COMPRESSED = {".html", ".js", ".wasm", ".data", ".webmanifest", ".json"}
