@@ -175,6 +175,50 @@ TEST(RowDeflate, PiecesAfterTheirHistoryCopyFromIt) {
     EXPECT_LT(after, row_deflated({rows, 3241}, true).size() + 64 * pieces);
 }
 
+// `b` through one deflater `piece` bytes at a time, as a band is written: the stream's last
+// 32 KiB before each piece moved to the front of a room whose rest is scribbled over first, so
+// that what was found in a piece must be found again by where the bytes are now.
+Bytes through_deflater(render::RowDeflater& d, const Bytes& b, std::size_t row, std::size_t piece) {
+    constexpr std::size_t reach = 32768;
+    Bytes room(reach + piece), joined;
+    d.start(row);
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < b.size() || at == 0; at += piece) {
+        const std::size_t n = std::min(piece, b.size() - at);
+        std::fill(room.begin() + static_cast<long>(kept), room.end(), 0x5A);
+        std::copy_n(b.begin() + static_cast<long>(at - kept), kept, room.begin());
+        std::copy_n(b.begin() + static_cast<long>(at), n, room.begin() + static_cast<long>(kept));
+        Bytes out(render::row_deflate_bound(n));
+        out.resize(d.deflate(room.data() + kept, n, at + n >= b.size(), out.data()));
+        joined.insert(joined.end(), out.begin(), out.end());
+        kept = std::min(reach, at + n);
+        if (b.empty()) break;
+    }
+    return joined;
+}
+
+// One deflater writes stream after stream, each a piece at a time: each reads back whole on its
+// own (nothing copied from the stream before, nor from where its bytes were before they moved),
+// and a piece copies from what the pieces before it held as the whole stream deflated at once
+// does (a word that repeats 389 bytes on, neither the row above nor the byte before).
+TEST(RowDeflate, ADeflaterCarriesAStreamFromPieceToPiece) {
+    render::RowDeflater d;
+    const Bytes words = word_repeated(300, 389, 400), rows = repeated_rows(103, 3241), screen = rows_of_screen(300000);
+    const struct {
+        const Bytes& bytes;
+        std::size_t row, piece;
+    } streams[] = {{words, 3241, 10000}, {words, 3241, 10000}, {rows, 3241, 3241 * 10 + 100}, {screen, 2161, 65536},
+                   {rows, 3241, 1 << 20}, {Bytes{}, 3241, 4096}, {words, 3241, 777}};
+    for (const auto& s : streams) {
+        SCOPED_TRACE(std::to_string(s.bytes.size()) + " bytes in pieces of " + std::to_string(s.piece));
+        EXPECT_TRUE(inflates_to(through_deflater(d, s.bytes, s.row, s.piece), s.bytes));
+    }
+    // A block's header a piece more than whole; each piece's first words as literals (what a
+    // deflater that forgot the pieces before would write) are more than twice that.
+    const std::size_t pieces = words.size() / 10000 + 1;
+    EXPECT_LT(through_deflater(d, words, 3241, 10000).size(), row_deflated({words, 3241}, true).size() + 128 * pieces);
+}
+
 TEST(RowDeflate, AdlerSumsJoinAsTheSumOfTheWhole) {
     const Bytes data = noise(300000, 7);
     // Splits at the ends, and second parts shorter and longer than the sum's modulus.

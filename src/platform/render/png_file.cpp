@@ -91,6 +91,7 @@ struct Band {
     std::uint8_t* out = nullptr;
     std::size_t out_size = 0;
     std::uint32_t adler = 1;
+    RowDeflater* deflater = nullptr;  // what it found in the band's pieces so far
 };
 
 void encode_band(const std::uint8_t* rgba, int width, int pitch, int y0, int y1, int channels, bool last, Band& band) {
@@ -98,6 +99,7 @@ void encode_band(const std::uint8_t* rgba, int width, int pitch, int y0, int y1,
     const Pieces p = pieces_of(row);
     std::size_t history = 0;  // rows of the band before the piece, kept at the start of `raw`
     band.out_size = 0;
+    band.deflater->start(row);
     int y = y0;
     do {
         const int to = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(y1 - y), p.rows)) + y;
@@ -105,7 +107,7 @@ void encode_band(const std::uint8_t* rgba, int width, int pitch, int y0, int y1,
         filter_rows(rgba, width, pitch, y, to, channels, piece);
         const std::size_t size = row * static_cast<std::size_t>(to - y);
         band.adler = libdeflate_adler32(band.adler, piece, size);
-        band.out_size += row_deflate(piece, size, row, last && to == y1, band.out + band.out_size, history * row);
+        band.out_size += band.deflater->deflate(piece, size, last && to == y1, band.out + band.out_size);
         // The last rows of this piece are the history of the next.
         const std::size_t rows = history + static_cast<std::size_t>(to - y), keep = std::min(rows, p.history_rows);
         std::memmove(band.raw, band.raw + (rows - keep) * row, keep * row);
@@ -120,11 +122,12 @@ int usable_cores() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The bands' rooms for their pieces and their deflated bytes, of the last picture this thread
-// encoded: a writer encoding picture after picture reuses them instead of faulting in fresh
-// pages each time.
+// The bands' rooms for their pieces and their deflated bytes, and their deflaters' tables, of
+// the last picture this thread encoded: a writer encoding picture after picture reuses them
+// instead of faulting in fresh pages each time.
 struct Scratch {
     std::unique_ptr<std::uint8_t[]> raw, out;
+    std::vector<RowDeflater> deflaters;
     std::size_t raw_room = 0, out_room = 0;
     std::uint8_t* room(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& have, std::size_t need) {
         if (need > have) {
@@ -161,7 +164,9 @@ std::vector<std::uint8_t> encode_png(const std::uint8_t* rgba, int width, int he
     thread_local Scratch scratch;
     std::uint8_t* raw = scratch.room(scratch.raw, scratch.raw_room, raw_total);
     std::uint8_t* out = scratch.room(scratch.out, scratch.out_room, out_total);
+    if (scratch.deflaters.size() < parts.size()) scratch.deflaters.resize(parts.size());
     for (std::size_t b = 0; b < parts.size(); ++b) {
+        parts[b].deflater = &scratch.deflaters[b];
         parts[b].raw = raw;
         parts[b].out = out;
         raw += raw_room;

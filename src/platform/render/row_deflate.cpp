@@ -60,28 +60,46 @@ void copy_tokens(Tokens& t, std::size_t length, std::size_t distance) {
     }
 }
 
-// Earlier places of the piece by the hash of their first min_copy bytes, nearest first: a
+// Earlier places of the stream by the hash of their first min_copy bytes, nearest first: a
 // short search over them finds what repeats along a row and a few rows up (letters, stars,
-// the edges of a panel), which the row above and the byte before miss.
+// the edges of a panel), which the row above and the byte before miss. Places are filed by
+// their position in everything this table has seen (+ 1; 0: none), so they stay true when the
+// caller moves the bytes of one piece's end before the next; a piece's bytes are read from
+// `m_data`, which is where the position `m_shift` sits now.
 class Places {
 public:
-    void reset(const std::uint8_t* data, std::size_t size) {
+    Places()
+        // On the heap, not in each thread's static storage, which every thread would clear at
+        // its start; the chain needs no clearing, the heads say where it begins.
+        : m_head(new std::uint32_t[1u << hash_bits]()), m_prev(new std::uint32_t[max_distance]) {}
+    // A new stream: every place filed before lies beyond a copy's reach from its first byte.
+    void restart() { m_next += max_distance + 1; }
+    // The piece's bytes at `data`, its first `kept` of them the stream's last before the piece.
+    void piece(const std::uint8_t* data, std::size_t size, std::size_t kept) {
         m_data = data;
         m_size = size;
-        if (!m_head) {
-            // On the heap, not in each thread's static storage, which every thread would
-            // clear at its start; the chain needs no clearing, the heads say where it begins.
-            m_head.reset(new std::uint32_t[1u << hash_bits]);
-            m_prev.reset(new std::uint32_t[max_distance]);
-        }
-        std::fill(m_head.get(), m_head.get() + (1u << hash_bits), 0u);
+        m_shift = m_next - kept;
     }
+    // Places [from, to) of the piece are filed next. Positions are 32 bits: well before they
+    // run out, the places within reach move down near 0 and the rest are forgotten.
+    void room(std::size_t from, std::size_t to) {
+        if (m_shift + to < 0xFFFFFFF0u) return;
+        const std::uint64_t here = m_shift + from, reach = here - std::min<std::uint64_t>(here, max_distance);
+        const std::uint64_t down = reach / max_distance * max_distance;  // the chain's slots stay where they are
+        auto moved = [down](std::uint32_t& v) { v = v > down ? static_cast<std::uint32_t>(v - down) : 0; };
+        std::for_each(m_head.get(), m_head.get() + (1u << hash_bits), moved);
+        std::for_each(m_prev.get(), m_prev.get() + max_distance, moved);
+        m_shift -= down;
+    }
+    // The stream has gone to the piece's end.
+    void piece_done() { m_next = m_shift + m_size; }
     // Files place `p` (once) under its hash.
     void add(std::size_t p) {
         if (p + min_copy > m_size) return;
+        const auto at = static_cast<std::uint32_t>(p + m_shift);
         std::uint32_t& head = m_head[hash(p)];
-        m_prev[p & (max_distance - 1)] = head;
-        head = static_cast<std::uint32_t>(p + 1);
+        m_prev[at & (max_distance - 1)] = head;
+        head = at + 1;
     }
     // The longest copy for `p` of at most `left` bytes, from a place within reach: at least
     // `best` long to be taken (else `best` and `distance` stay as they are).
@@ -89,16 +107,18 @@ public:
         if (p + min_copy > m_size || left < min_copy) return;
         const std::uint8_t* here = m_data + p;
         const std::size_t wanted = std::min(left, nice_length);
+        const std::uint32_t pos = static_cast<std::uint32_t>(p + m_shift);
         std::uint32_t next = m_head[hash(p)];
         for (unsigned tries = 0; next && tries < max_tries && best < wanted; ++tries) {
-            const std::size_t at = next - 1;
-            if (p - at > max_distance) break;
+            const std::uint32_t at = next - 1;
+            if (pos - at > max_distance) break;
             next = m_prev[at & (max_distance - 1)];
-            if (best && (best >= left || m_data[at + best] != here[best])) continue;
-            const std::size_t n = same_run(here, m_data + at, left);
+            const std::uint8_t* there = here - (pos - at);
+            if (best && (best >= left || there[best] != here[best])) continue;
+            const std::size_t n = same_run(here, there, left);
             if (n > best && n >= min_copy) {
                 best = n;
-                distance = p - at;
+                distance = pos - at;
             }
         }
     }
@@ -116,6 +136,8 @@ private:
     }
     const std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
+    std::uint64_t m_shift = 0;                // the position of m_data[0]
+    std::uint64_t m_next = 0;                 // of the next byte to come
     std::unique_ptr<std::uint32_t[]> m_head;  // place + 1 of each hash's latest, 0: none
     std::unique_ptr<std::uint32_t[]> m_prev;  // place + 1 of the one before it
 };
@@ -241,8 +263,7 @@ void use_two_at_least(std::uint32_t* freq, std::size_t n) {
 
 // One block of `data`'s [from, to): dynamic codes, or stored when those would not be smaller.
 void write_block(BitWriter& bits, const std::uint8_t* data, std::size_t from, std::size_t to, std::size_t row, bool final,
-                 Places& places, Prices& prices) {
-    thread_local Tokens t;
+                 Places& places, Prices& prices, Tokens& t, Header& h) {
     t.list.clear();
     t.pending = 0;
     t.literals.fill(0);
@@ -252,7 +273,6 @@ void write_block(BitWriter& bits, const std::uint8_t* data, std::size_t from, st
     use_two_at_least(t.literals.data(), t.literals.size());
     use_two_at_least(t.distances.data(), t.distances.size());
 
-    thread_local Header h;
     h.symbols.clear();
     h.extras.clear();
     h.freq.fill(0);
@@ -325,30 +345,70 @@ std::size_t row_deflate_bound(std::size_t size) {
     return size + 6 * (size / max_stored + size / block_input + 2) + 16;
 }
 
+struct RowDeflater::State {
+    Places places;
+    Prices prices;
+    bool priced = false;     // by a block of the stream before
+    std::size_t row = 0;
+    std::uint64_t sent = 0;  // the stream's bytes so far
+    Tokens tokens;
+    Header header;
+
+    void start(std::size_t row_bytes) {
+        places.restart();
+        prices.reset();
+        priced = false;
+        row = row_bytes;
+        sent = 0;
+    }
+    // The `size` bytes at `data` + `kept`, after the stream's last `kept` bytes at `data`,
+    // filed already.
+    std::size_t write(const std::uint8_t* data, std::size_t kept, std::size_t size, bool last, std::uint8_t* out) {
+        BitWriter bits(out);
+        const std::size_t end = kept + size;
+        if (!priced) prices.guess(data, kept, std::min(end, kept + block_input));
+        priced = true;
+        std::size_t from = kept;
+        do {
+            const std::size_t to = std::min(end, from + block_input);
+            places.room(from, to);
+            write_block(bits, data, from, to, row, last && to == end, places, prices, tokens, header);
+            from = to;
+        } while (from < end);
+        places.piece_done();
+        sent += size;
+        if (!last && !bits.aligned()) {
+            bits.put(0, 3);  // an empty stored block: its header bits, the byte boundary, its length
+            bits.align();
+            bits.bytes(reinterpret_cast<const std::uint8_t*>("\x00\x00\xFF\xFF"), 4);
+        }
+        bits.align();
+        return bits.size();
+    }
+};
+
+RowDeflater::RowDeflater() : m(std::make_unique<State>()) {}
+RowDeflater::~RowDeflater() = default;
+RowDeflater::RowDeflater(RowDeflater&&) noexcept = default;
+RowDeflater& RowDeflater::operator=(RowDeflater&&) noexcept = default;
+
+void RowDeflater::start(std::size_t row) { m->start(row); }
+
+std::size_t RowDeflater::deflate(const std::uint8_t* data, std::size_t size, bool last, std::uint8_t* out) {
+    const std::size_t kept = static_cast<std::size_t>(std::min<std::uint64_t>(m->sent, max_distance));
+    m->places.piece(data - kept, kept + size, kept);
+    return m->write(data - kept, kept, size, last, out);
+}
+
 std::size_t row_deflate(const std::uint8_t* data, std::size_t size, std::size_t row, bool last, std::uint8_t* out,
                         std::size_t history) {
-    BitWriter bits(out);
-    const std::uint8_t* const base = data - history;
-    const std::size_t end = history + size;
-    thread_local Places places;  // its tables kept for the thread's next piece
-    places.reset(base, end);
-    for (std::size_t p = 0; p < history; ++p) places.add(p);
-    Prices prices;
-    prices.reset();
-    prices.guess(base, history, std::min(end, history + block_input));
-    std::size_t from = history;
-    do {
-        const std::size_t to = std::min(end, from + block_input);
-        write_block(bits, base, from, to, row, last && to == end, places, prices);
-        from = to;
-    } while (from < end);
-    if (!last && !bits.aligned()) {
-        bits.put(0, 3);  // an empty stored block: its header bits, the byte boundary, its length
-        bits.align();
-        bits.bytes(reinterpret_cast<const std::uint8_t*>("\x00\x00\xFF\xFF"), 4);
-    }
-    bits.align();
-    return bits.size();
+    thread_local RowDeflater::State s;  // its tables kept for the thread's next stream
+    s.start(row);
+    const std::size_t kept = std::min(history, max_distance);
+    s.places.piece(data - kept, kept + size, 0);
+    s.places.room(0, kept);
+    for (std::size_t p = 0; p < kept; ++p) s.places.add(p);
+    return s.write(data - kept, kept, size, last, out);
 }
 
 std::uint32_t adler32_joined(std::uint32_t adler_a, std::uint32_t adler_b, std::uint64_t length_b) {
