@@ -11,8 +11,10 @@ namespace platform::render {
 Offscreen::Offscreen(int width, int height, std::vector<std::string> image_dirs, Uint32 format) {
     // Cleared by calloc, which takes fresh pages from the system as they are (zero) instead of
     // writing zeros over them as SDL's own surfaces do: the first frame draws every pixel anyway.
+    // A byte a row more than the pixels: room for a picture decoded straight into them.
     const std::size_t pitch = static_cast<std::size_t>(width > 0 ? width : 0) * 4;
-    if (void* pixels = SDL_calloc(pitch * static_cast<std::size_t>(height > 0 ? height : 0) + 1, 1)) {
+    const std::size_t room = (pitch + 1) * static_cast<std::size_t>(height > 0 ? height : 0);
+    if (void* pixels = SDL_calloc(room + 1, 1)) {
         m_surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, static_cast<int>(pitch), format);
         if (m_surface) m_surface->flags &= ~static_cast<Uint32>(SDL_PREALLOC);  // freed with the surface
         else SDL_free(pixels);
@@ -26,6 +28,7 @@ Offscreen::Offscreen(int width, int height, std::vector<std::string> image_dirs,
     try {
         m_renderer = std::make_unique<Renderer>(m_sdl, std::move(image_dirs));
         m_renderer->set_output_format(format);
+        m_renderer->draw_into(m_surface, room);
     } catch (...) {
         SDL_DestroyRenderer(m_sdl);
         SDL_FreeSurface(m_surface);

@@ -21,6 +21,10 @@ Renderer::Renderer(SDL_Renderer* renderer, std::vector<std::string> image_dirs)
     m_fonts = std::make_unique<Fonts>();
     m_text = std::make_unique<TextPainter>(*m_fonts);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    // SDL's own renderer on a window draws into the window's surface, which is at hand.
+    SDL_RendererInfo info{};
+    m_window_surface = SDL_GetRendererInfo(m_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+                       SDL_RenderGetWindow(m_renderer);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_renderer, &w, &h);
     fit(w, h);
@@ -29,8 +33,15 @@ Renderer::Renderer(SDL_Renderer* renderer, std::vector<std::string> image_dirs)
 Renderer::~Renderer() {
     m_text.reset();
     if (m_still) SDL_DestroyTexture(m_still);
-    for (auto& [name, p] : m_pictures)
+    for (auto& [name, p] : m_pictures) {
         if (p.texture) SDL_DestroyTexture(p.texture);
+        if (p.surface) SDL_FreeSurface(p.surface);
+    }
+}
+
+void Renderer::draw_into(SDL_Surface* output, std::size_t room) {
+    m_output = output;
+    m_output_room = room;
 }
 
 void Renderer::fit(int out_width, int out_height, float pixel_ratio, SafeArea safe) {
@@ -240,6 +251,7 @@ void Renderer::draw_step(const Step& step) {
         if (!step.item->text.empty()) m_text->draw(m_renderer, step.item->text, box, style_of(*step.item));
         break;
     }
+    m_blank = false;
 }
 
 void Renderer::draw(engine::Scene* scene, const std::vector<const Overlay*>& overlays) {

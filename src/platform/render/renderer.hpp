@@ -61,6 +61,10 @@ public:
     void file_arrived();
     // The output's pixel format, which the kept picture takes (default RGBA32).
     void set_output_format(Uint32 format);
+    // The surface a software renderer draws into, `room` bytes at its pixels: pictures are drawn
+    // from their own decoded pixels, not copied into textures first, and one that covers it whole
+    // may be decoded straight into it. (A software renderer on a window finds its own.)
+    void draw_into(SDL_Surface* output, std::size_t room);
 
     // How a label's text is drawn in its box (size taken, whether it fits), in output pixels.
     TextPainter::Fit label_fit(engine::Node& node);
@@ -122,22 +126,34 @@ private:
     SDL_FRect to_pixels(const engine::Rect& r) const;
     bool covers_output(const SDL_FRect& box) const;
     void fill_rect(const SDL_FRect& r, const engine::Color& c, float radius_px);
-    // A picture as a texture, decoded when first drawn. One much larger than `box` (output
-    // pixels) is kept at the size it is drawn at; no box: at its own size.
+    // A picture, decoded when first drawn: its own pixels where the output is a surface, else
+    // (or once drawn into a texture) a texture. One much larger than `box` (output pixels) is
+    // kept at the size it is drawn at; no box: at its own size.
     struct Picture {
-        SDL_Texture* texture = nullptr;  // null: could not be loaded
+        SDL_Texture* texture = nullptr;
+        SDL_Surface* surface = nullptr;  // neither: could not be loaded (or not kept, below)
         int width = 0, height = 0;       // the picture's own size
-        float kept = 1;                  // the texture's size over the picture's
+        int kept_width = 0, kept_height = 0;
+        float kept = 1;                  // the kept size over the picture's
         std::uint64_t drawn = 0;         // the whole drawing that last used it
         bool opaque = false;             // no clear pixel
+        bool again = false;              // decoded straight into the output: decoded when next drawn
         std::vector<Uint8> alpha;        // each texel's, for the small pictures (skins)
+        bool held() const { return texture || surface; }
     };
-    const Picture& picture(const std::string& name, const SDL_FRect* box = nullptr);
+    Picture& picture(const std::string& name, const SDL_FRect* box = nullptr);
     bool load(const std::string& name, const SDL_FRect* box, Picture& into);
     // Pictures not drawn in the last whole drawing, beyond a small cache, are let go.
     void forget_unseen_pictures();
-    // Blending only where it can change a pixel: an opaque picture drawn at full alpha is copied.
-    void set_blend(const Picture& p, Uint8 alpha) const;
+    SDL_Texture* texture_of(Picture& p);
+    // Draws the part `src` of a picture into `dst` tinted by `k`: from its pixels where the output
+    // is a surface (the same pixels SDL's software renderer draws from a texture of them).
+    void copy_picture(Picture& p, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color k, bool flip);
+    // A picture that covers the blank output whole, opaque and untinted, decoded straight into
+    // the output (not kept: a later drawing decodes it again, then keeps it). False: not drawn.
+    bool decode_into_output(const std::string& name, const SDL_FRect& box);
+    std::string find_picture(const std::string& name);
+    SDL_Surface* output_surface() const;
 
     SDL_Renderer* m_renderer;
     std::vector<std::string> m_dirs;
@@ -157,6 +173,10 @@ private:
     std::size_t m_used = 0;  // steps written by the collection under way
     bool m_still_held = false;
     Uint32 m_format = SDL_PIXELFORMAT_RGBA32;
+    SDL_Surface* m_output = nullptr;  // draw_into's
+    std::size_t m_output_room = 0;
+    bool m_window_surface = false;    // a software renderer drawing into its window's surface
+    bool m_blank = false;             // the output cleared, nothing drawn on it yet
 };
 
 }  // namespace platform::render

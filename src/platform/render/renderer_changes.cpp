@@ -84,6 +84,7 @@ void Renderer::draw_whole() {
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_RenderClear(m_renderer);
+    m_blank = true;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_renderer, &w, &h);
     m_clip = {0, 0, w, h};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/log.hpp"
@@ -14,6 +15,7 @@
 #include "platform/render/png_size.hpp"
 #include "platform/render/renderer_shared.hpp"
 #include "platform/render/skin_figure.hpp"
+#include "platform/render/surface_blit.hpp"
 
 namespace platform::render {
 namespace fs = std::filesystem;
@@ -41,9 +43,17 @@ SDL_Rect cover_crop(int tw, int th, float w, float h) {
 bool opaque(const SDL_Surface& s) {
     if (s.format->format != SDL_PIXELFORMAT_RGBA32) return false;
     for (int y = 0; y < s.h; ++y) {
+        // A row's pixels ANDed together as words: their alpha bytes stay 255 only if each is.
         const auto* row = static_cast<const Uint8*>(s.pixels) + y * s.pitch;
-        for (int x = 0; x < s.w; ++x)
-            if (row[x * 4 + 3] != 255) return false;
+        Uint32 all = ~Uint32{0};
+        for (int x = 0; x < s.w; ++x) {
+            Uint32 pixel;
+            std::memcpy(&pixel, row + x * 4, 4);
+            all &= pixel;
+        }
+        Uint8 bytes[4];
+        std::memcpy(bytes, &all, 4);
+        if (bytes[3] != 255) return false;
     }
     return true;
 }
@@ -117,44 +127,45 @@ void Renderer::file_arrived() {
     forget_output();
 }
 
-const Renderer::Picture& Renderer::picture(const std::string& name, const SDL_FRect* box) {
+Renderer::Picture& Renderer::picture(const std::string& name, const SDL_FRect* box) {
     auto [it, fresh] = m_pictures.try_emplace(name);
     Picture& p = it->second;
     p.drawn = m_drawing;
-    if (fresh || (p.texture && kept_for(p.width, p.height, box) > p.kept * 1.001f)) load(name, box, p);
-    return p;  // without a texture when it cannot be loaded, which is said once
+    if (fresh || p.again || (p.held() && kept_for(p.width, p.height, box) > p.kept * 1.001f)) load(name, box, p);
+    return p;  // holding nothing when it cannot be loaded, which is said once
+}
+
+std::string Renderer::find_picture(const std::string& name) {
+    if (!safe_relative(name)) {
+        engine::log_error("Image '" + name + "' is not a name inside the image folders");
+        return {};
+    }
+    for (const auto& d : m_dirs) {
+        for (const std::string& candidate : {name, name + std::string(".png")}) {
+            std::error_code ec;
+            if (fs::is_regular_file(fs::path(d) / candidate, ec)) return (fs::path(d) / candidate).string();
+        }
+    }
+    // A device that fetches its pictures when first drawn: not there yet, asked for, drawn once
+    // it has come (file_arrived).
+    if (g_fetch_missing && !m_dirs.empty() && g_fetch_missing((fs::path(m_dirs.front()) / name).string())) {
+        m_pictures_awaited.insert(name);
+        return {};
+    }
+    engine::log_error("Image '" + name + "' not found");
+    return {};
 }
 
 bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into) {
     if (into.texture) SDL_DestroyTexture(into.texture);
+    if (into.surface) SDL_FreeSurface(into.surface);
     into.texture = nullptr;
+    into.surface = nullptr;
+    into.again = false;
     into.alpha.clear();
-    if (!safe_relative(name)) {
-        engine::log_error("Image '" + name + "' is not a name inside the image folders");
-        return false;
-    }
-    std::string found;
-    for (const auto& d : m_dirs) {
-        for (const std::string& candidate : {name, name + std::string(".png")}) {
-            std::error_code ec;
-            if (fs::is_regular_file(fs::path(d) / candidate, ec)) {
-                found = (fs::path(d) / candidate).string();
-                break;
-            }
-        }
-        if (!found.empty()) break;
-    }
+    const std::string found = find_picture(name);
+    if (found.empty()) return false;
     int w = 0, h = 0;
-    if (found.empty()) {
-        // A device that fetches its pictures when first drawn: not there yet, asked for, drawn
-        // once it has come (file_arrived).
-        if (g_fetch_missing && !m_dirs.empty() && g_fetch_missing((fs::path(m_dirs.front()) / name).string())) {
-            m_pictures_awaited.insert(name);
-            return false;
-        }
-        engine::log_error("Image '" + name + "' not found");
-        return false;
-    }
     if (read_png_size(found, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide)) {
         // Refused from its header: decoding would allocate what the header claims.
         engine::log_error("Image " + found + " is " + std::to_string(w) + "x" + std::to_string(h) +
@@ -190,11 +201,78 @@ bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into
             }
         }
     }
-    into.texture = SDL_CreateTextureFromSurface(m_renderer, s);
-    SDL_FreeSurface(s);
+    into.kept_width = s->w;
+    into.kept_height = s->h;
     m_loaded = m_loaded || decoded;
-    if (into.texture) SDL_SetTextureBlendMode(into.texture, SDL_BLENDMODE_BLEND);
-    return into.texture != nullptr;
+    // Drawn from its own pixels where the output is a surface: the texture SDL's software
+    // renderer would make of them is a copy of them in the same format, so the same pixels come
+    // of it. Another format would be converted for the texture: that one takes a texture.
+    into.surface = s;
+    if ((m_output || m_window_surface) && s->format->format == SDL_PIXELFORMAT_RGBA32) return true;
+    return texture_of(into) != nullptr;
+}
+
+SDL_Texture* Renderer::texture_of(Picture& p) {
+    if (!p.texture && p.surface) {
+        // Its pixels are in the texture now: one copy of them is enough.
+        p.texture = SDL_CreateTextureFromSurface(m_renderer, p.surface);
+        SDL_FreeSurface(p.surface);
+        p.surface = nullptr;
+        if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    }
+    return p.texture;
+}
+
+SDL_Surface* Renderer::output_surface() const {
+    // Not while the kept picture is drawn: it is a texture, whose pixels are the renderer's.
+    if (SDL_GetRenderTarget(m_renderer)) return nullptr;
+    if (m_output) return m_output;
+    return m_window_surface ? SDL_GetWindowSurface(SDL_RenderGetWindow(m_renderer)) : nullptr;
+}
+
+void Renderer::copy_picture(Picture& p, const SDL_Rect* src, const SDL_FRect& dst, SDL_Color k, bool flip) {
+    // Blending only where it can change a pixel: an opaque picture drawn at full alpha is copied.
+    const SDL_BlendMode blend = k.a == 255 && p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    // A flipped picture goes through SDL's turning code, which works on a copy of its own anyway.
+    if (SDL_Surface* out = p.surface && !flip ? output_surface() : nullptr) {
+        SDL_RenderFlush(m_renderer);  // what is queued lies under it
+        blit_as_renderer(p.surface, src, dst, out, &m_clip, k, blend);
+        return;
+    }
+    SDL_Texture* t = texture_of(p);
+    if (!t) return;
+    SDL_SetTextureColorMod(t, k.r, k.g, k.b);
+    SDL_SetTextureAlphaMod(t, k.a);
+    SDL_SetTextureBlendMode(t, blend);
+    SDL_RenderCopyExF(m_renderer, t, src, &dst, 0, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+bool Renderer::decode_into_output(const std::string& name, const SDL_FRect& box) {
+    SDL_Surface* out = m_blank ? output_surface() : nullptr;
+    // Only the output given, whose bytes are the picture's own (RGBA), rows without padding.
+    if (!out || out != m_output || out->format->format != SDL_PIXELFORMAT_RGBA32 || out->pitch != out->w * 4) return false;
+    // Drawn at one texel a pixel over all of it, as the renderer would cut the box to pixels.
+    if (static_cast<int>(box.x) != 0 || static_cast<int>(box.y) != 0 || static_cast<int>(box.w) != out->w ||
+        static_cast<int>(box.h) != out->h || m_clip.x > 0 || m_clip.y > 0 || m_clip.x + m_clip.w < out->w ||
+        m_clip.y + m_clip.h < out->h)
+        return false;
+    if (m_pictures.count(name)) return false;  // kept, or to be kept now, or failed before
+    Picture& p = m_pictures[name];
+    p.drawn = m_drawing;
+    const std::string found = find_picture(name);
+    if (found.empty()) return false;  // said; drawn as its colour
+    p.again = true;  // whatever comes of it, a later drawing decodes it as its own
+    SDL_RenderFlush(m_renderer);
+    const Straight done = decode_png_into(found, out->w, out->h, out->pixels, m_output_room);
+    if (done == Straight::done && opaque(*out)) {
+        p.width = out->w;
+        p.height = out->h;
+        p.opaque = true;
+        return true;
+    }
+    // Something lay under it after all (or it could not be read): the output as the clear left it.
+    if (done != Straight::untouched) SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 0, 0, 0, 255));
+    return false;
 }
 
 void Renderer::forget_unseen_pictures() {
@@ -203,22 +281,18 @@ void Renderer::forget_unseen_pictures() {
     constexpr std::size_t cache_bytes = 4u << 20;
     std::vector<std::pair<std::uint64_t, std::map<std::string, Picture>::iterator>> unseen;
     for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it)
-        if (it->second.texture && it->second.drawn != m_drawing) unseen.emplace_back(it->second.drawn, it);
+        if (it->second.held() && it->second.drawn != m_drawing) unseen.emplace_back(it->second.drawn, it);
     std::sort(unseen.begin(), unseen.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::size_t kept = 0;
     for (auto& [drawn, it] : unseen) {
-        int w = 0, h = 0;
-        SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
-        kept += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        Picture& p = it->second;
+        kept += static_cast<std::size_t>(p.kept_width) * static_cast<std::size_t>(p.kept_height) * 4;
         if (kept > cache_bytes) {
-            SDL_DestroyTexture(it->second.texture);
+            if (p.texture) SDL_DestroyTexture(p.texture);
+            if (p.surface) SDL_FreeSurface(p.surface);
             m_pictures.erase(it);
         }
     }
-}
-
-void Renderer::set_blend(const Picture& p, Uint8 alpha) const {
-    SDL_SetTextureBlendMode(p.texture, alpha == 255 && p.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 void Renderer::draw_picture(engine::Node& node, const SDL_FRect& box) {
@@ -230,27 +304,26 @@ void Renderer::draw_picture(engine::Node& node, const SDL_FRect& box) {
         if (pressed) c = times(c, pressed_shade);
         SDL_FRect dst = box;
         const float fill = img->filled() ? std::clamp(img->fill_amount(), 0.0f, 1.0f) : 1.0f;
-        const Picture* p = img->sprite().empty() ? nullptr : &picture(img->sprite(), &box);
-        SDL_Texture* t = p ? p->texture : nullptr;
-        int tw = 0, th = 0;
-        if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-        if (t && img->keep_aspect()) dst = fit_inside(box, p->width, p->height);
+        const SDL_Color k = to_sdl(c);
+        const bool flip = mirrored && img->flip_in_rtl;
+        // A background over the whole of a blank output needs no pixels of its own.
+        if (!img->sprite().empty() && fill == 1 && !img->keep_aspect() && !flip && (k.r & k.g & k.b & k.a) == 255 &&
+            decode_into_output(img->sprite(), box))
+            return;
+        Picture* p = img->sprite().empty() ? nullptr : &picture(img->sprite(), &box);
+        if (p && !p->held()) p = nullptr;
+        const int tw = p ? p->kept_width : 0, th = p ? p->kept_height : 0;
+        if (p && img->keep_aspect()) dst = fit_inside(box, p->width, p->height);
         const SDL_FRect whole = dst;
         dst.w *= fill;
         if (mirrored) dst.x = whole.x + whole.w - dst.w;  // a bar fills from the reading side
-        if (t) {
+        if (p) {
             SDL_Rect src{0, 0, std::max(0, static_cast<int>(std::lround(tw * fill))), th};
             if (mirrored) src.x = tw - src.w;
             // A background laid over a whole screen of another shape keeps its proportions: the
             // middle of it covers the screen.
             if (!img->filled() && !img->keep_aspect() && covers_output(box)) src = cover_crop(tw, th, box.w, box.h);
-            const SDL_Color k = to_sdl(c);
-            SDL_SetTextureColorMod(t, k.r, k.g, k.b);
-            SDL_SetTextureAlphaMod(t, k.a);
-            set_blend(*p, k.a);
-            const bool flip = mirrored && img->flip_in_rtl;
-            if (src.w > 0 && dst.w > 0)
-                SDL_RenderCopyExF(m_renderer, t, &src, &dst, 0, nullptr, flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            if (src.w > 0 && dst.w > 0) copy_picture(*p, &src, dst, k, flip);
         } else {
             fill_rect(dst, c, img->radius() * m_layout.scale);
         }
@@ -258,17 +331,9 @@ void Renderer::draw_picture(engine::Node& node, const SDL_FRect& box) {
         fill_rect(box, {0, 0, 0, 0.22f}, 0);
     }
     if (const engine::RawImage* raw = node.raw_image()) {
-        const Picture* p = raw->texture().empty() ? nullptr : &picture(raw->texture(), &box);
-        SDL_Texture* t = p ? p->texture : nullptr;
-        const SDL_Color k = to_sdl(raw->color());
-        if (t) {
-            SDL_SetTextureColorMod(t, k.r, k.g, k.b);
-            SDL_SetTextureAlphaMod(t, k.a);
-            set_blend(*p, k.a);
-            SDL_RenderCopyF(m_renderer, t, nullptr, &box);
-        } else {
-            fill_rect(box, raw->color(), 0);
-        }
+        Picture* p = raw->texture().empty() ? nullptr : &picture(raw->texture(), &box);
+        if (p && p->held()) copy_picture(*p, nullptr, box, to_sdl(raw->color()), false);
+        else fill_rect(box, raw->color(), 0);
     }
 }
 
@@ -276,8 +341,8 @@ void Renderer::draw_picture(engine::Node& node, const SDL_FRect& box) {
 // (and no corners).
 SDL_Texture* Renderer::figure_vertices(const engine::SkinModel& model, const SDL_FRect& box) {
     m_vertices.clear();
-    const Picture* p = model.texture().empty() ? nullptr : &picture(model.texture());
-    SDL_Texture* t = p ? p->texture : nullptr;
+    Picture* p = model.texture().empty() ? nullptr : &picture(model.texture());
+    SDL_Texture* t = p ? texture_of(*p) : nullptr;  // drawn as triangles, which only a texture can be
     if (!t) return nullptr;
     // Room for the figure turned any way: its height with the hat, and its arms across.
     const float s = std::min(box.h / (2 * figure_half_height), box.w / 18);

@@ -73,6 +73,17 @@ PACKDECK_LAZY_FUNCTION(kSdl, int, SDL_WaitEventTimeout, (SDL_Event * event, int 
 PACKDECK_LAZY_FUNCTION(kSdl, Uint32, SDL_WasInit, (Uint32 flags), (flags))
 PACKDECK_LAZY_FUNCTION(kSdl, char *, SDL_getenv, (const char *name), (name))
 PACKDECK_LAZY_FUNCTION(kSdl, void *, SDL_memcpy, (void *dst, const void *src, size_t len), (dst, src, len))
+// Pictures drawn from their own pixels onto a software renderer's surface (surface_blit.cpp).
+PACKDECK_LAZY_FUNCTION(kSdl, int, SDL_UpperBlit, (SDL_Surface * src, const SDL_Rect * srcrect, SDL_Surface * dst, SDL_Rect * dstrect), (src, srcrect, dst, dstrect))
+PACKDECK_LAZY_FUNCTION(kSdl, int, SDL_SetSurfaceColorMod, (SDL_Surface * surface, Uint8 r, Uint8 g, Uint8 b), (surface, r, g, b))
+PACKDECK_LAZY_FUNCTION(kSdl, int, SDL_SetSurfaceAlphaMod, (SDL_Surface * surface, Uint8 alpha), (surface, alpha))
+PACKDECK_LAZY_FUNCTION(kSdl, SDL_bool, SDL_SetClipRect, (SDL_Surface * surface, const SDL_Rect * rect), (surface, rect))
+PACKDECK_LAZY_FUNCTION(kSdl, SDL_bool, SDL_HasIntersectionF, (const SDL_FRect * A, const SDL_FRect * B), (A, B))
+PACKDECK_LAZY_FUNCTION(kSdl, int, SDL_FillRect, (SDL_Surface * dst, const SDL_Rect * rect, Uint32 color), (dst, rect, color))
+PACKDECK_LAZY_FUNCTION(kSdl, Uint32, SDL_MapRGBA, (const SDL_PixelFormat * format, Uint8 r, Uint8 g, Uint8 b, Uint8 a), (format, r, g, b, a))
+PACKDECK_LAZY_FUNCTION(kSdl, SDL_Texture *, SDL_GetRenderTarget, (SDL_Renderer * renderer), (renderer))
+PACKDECK_LAZY_FUNCTION(kSdl, SDL_Window *, SDL_RenderGetWindow, (SDL_Renderer * renderer), (renderer))
+PACKDECK_LAZY_FUNCTION(kSdl, SDL_Surface *, SDL_GetWindowSurface, (SDL_Window * window), (window))
 
 #ifndef PACKDECK_LIBRARY_PROBE
 // A variadic function cannot pass its arguments on: the message is made here, as SDL would
