@@ -133,12 +133,15 @@ struct Scratch {
 
 std::vector<std::uint8_t> encode_png(const std::uint8_t* rgba, int width, int height, int pitch, int max_bands, Alpha alpha) {
     const int channels = alpha == Alpha::dropped ? 3 : 4;
-    // Bands on the cores this process may use, four at most unless asked for more: a thread
-    // costs its start and the pages it touches, and more of them would shorten a screen's wait
-    // by a millisecond at most. A band under 64 rows is not worth a thread.
-    const int cores = max_bands > 0 ? max_bands : std::min(usable_cores(), 4);
-    const int bands = std::clamp(height / 64, 1, std::min(cores, 16));
     const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) + 1;
+    // A band for each 8 MiB of rows, on the cores this process may use, four at most unless
+    // asked for more: a thread costs its start and the pages it touches (its rows, its
+    // deflater's tables: over half a megabyte), and a phone's screen is written in a few
+    // milliseconds on one, which more would shorten by two at most. A band under 64 rows is not
+    // worth a thread.
+    const auto by_size = static_cast<int>(std::min<std::size_t>(16, row * static_cast<std::size_t>(height) / (8u << 20)));
+    const int cores = max_bands > 0 ? max_bands : std::min({usable_cores(), 4, std::max(1, by_size)});
+    const int bands = std::clamp(height / 64, 1, std::min(cores, 16));
     std::vector<Band> parts(static_cast<std::size_t>(bands));
     std::vector<std::size_t> out_room(parts.size());
     std::size_t raw_total = 0, out_total = 0;

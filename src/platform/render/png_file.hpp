@@ -1,8 +1,9 @@
 #pragma once
 // PNG writing for screenshots: 8-bit RGB (screens) or RGBA, one fixed filter on every row,
-// deflated by row_deflate (copies of the row above, runs, and a short search for what repeats)
-// in bands of rows on all cores. Screens of flat colour and text compress well so; an adaptive
-// filter search with a general compressor costs many times as long for files a little smaller.
+// deflated by row_deflate (copies of the row above, runs, and a short search for what repeats),
+// a large picture in bands of rows on several cores. Screens of flat colour and text compress
+// well so; an adaptive filter search with a general compressor costs many times as long for
+// files a little smaller.
 #include <SDL.h>
 
 #include <cstdint>
@@ -17,9 +18,9 @@ namespace platform::render {
 // over it).
 enum class Alpha { kept, dropped };
 
-// Rows of `width` RGBA pixels, `pitch` bytes apart, in at most `max_bands` bands (0: one per
-// core this process may use, four at most). One band when pictures are already encoded side by
-// side.
+// Rows of `width` RGBA pixels, `pitch` bytes apart, in at most `max_bands` bands (0: one for
+// each 8 MiB of rows, on the cores this process may use, four at most: a phone's screen is one).
+// One band when pictures are already encoded side by side.
 std::vector<std::uint8_t> encode_png(const std::uint8_t* rgba, int width, int height, int pitch, int max_bands = 0,
                                      Alpha alpha = Alpha::kept);
 
