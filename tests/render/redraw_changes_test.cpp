@@ -163,6 +163,36 @@ TEST_P(RedrawChanges, AStepThatWasAnotherPartBeforeIsNoChange) {
     }
 }
 
+// At rest the kept picture and the open faces are let go; the next changes make them again, the
+// first text of each language opening its face then, and give the pixels a whole drawing gives.
+TEST_P(RedrawChanges, AfterARestTheNextChangesDrawAsBefore) {
+    frame();
+    engine::SkinModel& figure = *scene->find("Canvas/Figure")->skin_model();
+    figure.set_yaw(20);
+    frame();  // a kept picture and faces open, now let go
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ar", "فوق الشكل 3"}, {"ru", "Над фигурой"}, {"es", "Sobre la figura"},
+        {"pt", "Sobre a figura"}, {"en", "Over the figure"}, {"ar, in a Latin box", "Skins مغامرات"},
+    };
+    float yaw = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        kept->renderer().rest();
+        scene->find("Canvas/Over")->text()->set_text(c.text);
+        figure.set_yaw(yaw += 15);
+        const SDL_Rect changed = frame();
+        EXPECT_GT(changed.w * changed.h, 0);
+        EXPECT_LT(changed.w * changed.h, 540 * 960 / 2) << "drawn whole";
+    }
+    kept->renderer().rest();
+    scene->find("Canvas/Locked")->button()->set_pressed(true);
+    frame();
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, RedrawChanges, ::testing::Values(SDL_PIXELFORMAT_RGBA32, render::rgbx_format),
                          [](const auto& info) { return info.param == SDL_PIXELFORMAT_RGBA32 ? "rgba" : "rgbx"; });
 

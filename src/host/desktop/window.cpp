@@ -54,6 +54,8 @@ std::string no_display() {
 // from another thread (an asset read): nothing wakes it for nothing. Only while a frame must
 // run (a wait tested every frame, input to handle) does it step at the frame rate.
 constexpr double active_sleep = 1.0 / 60.0;
+// Seconds of sleep ahead past which the window rests (Renderer::rest).
+constexpr double rest_after = 5.0;
 
 // The keyboard's keys of the focus road: Tab and Shift+Tab, Enter and Space, the arrows.
 std::optional<NavKey> nav_key(const SDL_Keysym& k) {
@@ -221,6 +223,9 @@ private:
             const double due = std::min(rt.next_due_time(), next_device_change(m_host));
             if (std::isfinite(due)) wait = (due - rt.time()) / m_host.options().time_scale;
         }
+        // A long sleep (the menu at rest; not a countdown's second) lets go of what only speeds
+        // up the next change.
+        if (wait > rest_after) m_renderer->rest();
         // -1: until an event. Past about 24 days the milliseconds would overflow; as good as for ever.
         const int ms = wait < 2e6 ? std::max(0, static_cast<int>(std::ceil(wait * 1000))) : -1;
         SDL_Event e;

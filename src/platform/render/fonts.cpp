@@ -52,9 +52,12 @@ Fonts::Fonts() {
     }
 }
 
-Fonts::~Fonts() {
+Fonts::~Fonts() { close_open(); }
+
+void Fonts::close_open() {
     if (TTF_WasInit())
         for (auto& [key, font] : m_open) TTF_CloseFont(font);
+    m_open.clear();
 }
 
 TTF_Font* Fonts::get(Face face, int pixel_size) {
@@ -65,6 +68,15 @@ TTF_Font* Fonts::get(Face face, int pixel_size) {
     if (!f) throw FontError("cannot open " + m_files.at(face) + ": " + TTF_GetError());
     m_open[key] = f;
     return f;
+}
+
+int Fonts::line_skip(Face face, int pixel_size) {
+    if (pixel_size < 1) pixel_size = 1;
+    const auto key = std::make_pair(face, pixel_size);
+    if (auto it = m_line_skips.find(key); it != m_line_skips.end()) return it->second;
+    const int skip = TTF_FontLineSkip(get(face, pixel_size));
+    m_line_skips.emplace(key, skip);
+    return skip;
 }
 
 }  // namespace platform::render

@@ -59,6 +59,10 @@ public:
     // A file asked for has come (or failed): the pictures awaited are looked for again, and the
     // next drawing is whole.
     void file_arrived();
+    // The output will be left as it is for a while (the window sleeps): what only speeds up
+    // the next change (the kept picture under the changes, the open faces) is let go, and made
+    // again when next needed, to the same pixels.
+    void rest();
     // The output's pixel format, which the kept picture takes (default RGBA32).
     void set_output_format(Uint32 format);
     // The surface a software renderer draws into, `room` bytes at its pixels: pictures are drawn

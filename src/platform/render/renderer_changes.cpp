@@ -104,6 +104,15 @@ void Renderer::draw_whole() {
     }
 }
 
+void Renderer::rest() {
+    if (!m_still && !m_fonts->opened()) return;
+    if (m_still) SDL_DestroyTexture(m_still);
+    m_still = nullptr;
+    m_still_held = false;
+    m_fonts->close_open();
+    malloc_trim(0);
+}
+
 // The output after the first `upto` steps, drawn into the kept picture.
 bool Renderer::keep_still(std::size_t upto) {
     int w = 0, h = 0;

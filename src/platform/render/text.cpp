@@ -102,8 +102,8 @@ TextPainter::Letters TextPainter::bound(int width, int height, const TextStyle& 
     // holds, none longer than twice its width in pixels (a letter thinner than half a pixel
     // shows nothing). Nothing past them is read, at any size.
     const int smallest = std::max(1, static_cast<int>(style.pixel_size * kSmallestScale));
-    TTF_Font* latin = m_fonts.get(style.bold ? Face::SansBold : Face::Sans, smallest);
-    const std::size_t lines = static_cast<std::size_t>(std::max(0, height) / std::max(1, TTF_FontLineSkip(latin))) + 2;
+    const int line_skip = m_fonts.line_skip(style.bold ? Face::SansBold : Face::Sans, smallest);
+    const std::size_t lines = static_cast<std::size_t>(std::max(0, height) / std::max(1, line_skip)) + 2;
     Letters letters;
     letters.line_chars = 2 * static_cast<std::size_t>(std::max(0, width)) + 64;
     letters.most = lines * letters.line_chars;

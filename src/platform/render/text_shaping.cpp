@@ -134,14 +134,19 @@ std::vector<Run> Shaper::runs(const std::u32string& line, bool rtl) {
         for (std::size_t k = i; k < j; ++k) dir[k] = d;
         i = j;
     }
-    TTF_Font* arabic_font = font(arabic());
+    // The Arabic face is opened only for a line with a right-to-left letter: a Latin or
+    // Cyrillic screen never loads it.
+    TTF_Font* arabic_font = nullptr;
     std::vector<Run> out;
     for (std::size_t i = 0; i < n; ++i) {
         const int level = rtl ? (dir[i] == Dir::R ? 1 : 2) : (dir[i] == Dir::R ? 1 : 0);
         Face face = latin();
-        if (is_arabic_script(line[i]) ||
-            (dir[i] == Dir::R && TTF_GlyphIsProvided32(arabic_font, static_cast<Uint32>(line[i]))))
+        if (is_arabic_script(line[i])) {
             face = arabic();
+        } else if (dir[i] == Dir::R) {
+            if (!arabic_font) arabic_font = font(arabic());
+            if (TTF_GlyphIsProvided32(arabic_font, static_cast<Uint32>(line[i]))) face = arabic();
+        }
         if (out.empty() || out.back().level != level || out.back().face != face) out.push_back({{}, level, face});
         out.back().text += line[i];
     }

@@ -30,7 +30,9 @@ const char* package_of(const char* library) {
 
 void* lazy_symbol(const char* library, const char* name) {
     // Each library is opened once per caller; dlopen counts the opens and keeps one copy.
-    void* handle = dlopen(library, RTLD_NOW | RTLD_GLOBAL);
+    // Lazily bound: the display, sound and codec libraries under SDL have thousands of calls
+    // the app never makes, and resolving each at load would cost milliseconds of the start.
+    void* handle = dlopen(library, RTLD_LAZY | RTLD_GLOBAL);
     void* symbol = handle ? dlsym(handle, name) : nullptr;
     if (!symbol) {
         const char* why = dlerror();
