@@ -103,7 +103,8 @@ void write_picture(const std::filesystem::path& path, const SDL_Surface& s) {
 // A whole screen: the offscreen draws its pictures from their own pixels (the background, which
 // covers it, decoded straight into it the first time), a renderer over a plain software renderer
 // draws them from textures; the pixels are the same, drawing after drawing, whether the
-// background hides everything under it or lets the black of the cleared screen through.
+// background hides everything under it, lets the black of the cleared screen through, or there is
+// none and the first thing drawn is a picture of another kind or a label.
 TEST(SurfaceBlit, AScreenDrawnFromItsPicturesOwnPixelsIsTheOneDrawnFromTextures) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("packdeck-blit-" + std::to_string(::getpid()));
@@ -114,15 +115,23 @@ TEST(SurfaceBlit, AScreenDrawnFromItsPicturesOwnPixelsIsTheOneDrawnFromTextures)
     write_picture(dir / "clear.png", *pattern(108, 192, SDL_PIXELFORMAT_RGBA32, 3));
     write_picture(dir / "small.png", *pattern(8, 6, SDL_PIXELFORMAT_RGBA32, 4));
     struct Screen {
-        const char* background;
+        const char* what;
+        const char* root;  // the root's own parts
         const char* language;
     };
-    for (const Screen& screen : {Screen{"opaque", "en"}, Screen{"clear", "en"}, Screen{"opaque", "ar"}}) {
-        SCOPED_TRACE(std::string(screen.background) + " background, " + screen.language);
+    const Screen screens[] = {
+        {"opaque background", R"("image": {"sprite": "opaque"}, "raw_image": {"texture": "small", "color": "#FFFFFF80"})", "en"},
+        {"see-through background", R"("image": {"sprite": "clear"})", "en"},
+        {"opaque background, right to left", R"("image": {"sprite": "opaque"})", "ar"},
+        {"a raw picture first", R"("raw_image": {"texture": "small", "color": "#FFFFFF80"})", "en"},
+        {"a label first", R"("text": {"text": "Pixel", "size": 200, "color": "#FFFFFF"})", "en"},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.what);
         testing_support::TestRuntime t;
         t.system.language = screen.language;
-        t.load_scene_json(std::string(R"({"root": {"name": "Canvas", "size": [1080, 1920], "image": {"sprite": ")") +
-                          screen.background + R"("}, "children": [
+        t.load_scene_json(std::string(R"({"root": {"name": "Canvas", "size": [1080, 1920], )") + screen.root +
+                          R"(, "children": [
             {"name": "Tinted", "pos": [-200, 500], "size": [333, 250], "image": {"sprite": "small", "color": "#E5393580"}},
             {"name": "Bar", "pos": [150, 300], "size": [517, 90], "image": {"sprite": "small", "filled": true, "fill": 0.37}},
             {"name": "Kept", "pos": [0, 0], "size": [700, 300], "image": {"sprite": "small", "keep_aspect": true}},
@@ -138,6 +147,8 @@ TEST(SurfaceBlit, AScreenDrawnFromItsPicturesOwnPixelsIsTheOneDrawnFromTextures)
             platform::render::Renderer textures(sw, dirs);
             for (int drawing = 0; drawing < 3; ++drawing) {
                 SCOPED_TRACE(drawing);
+                // What an earlier drawing left must not show through.
+                if (drawing > 0) SDL_FillRect(by_texture.get(), nullptr, SDL_MapRGBA(by_texture->format, 9, 99, 199, 255));
                 off.draw(t.rt.scene());
                 textures.draw(t.rt.scene(), {});
                 SDL_RenderPresent(sw);

@@ -73,7 +73,20 @@ bool unfilter(std::uint8_t filter, const std::uint8_t* in, const std::uint8_t* u
     switch (filter) {
         case 0: std::memmove(out + bpp, in + bpp, row - bpp); break;
         case 1: for (std::size_t i = bpp; i < row; ++i) out[i] = static_cast<std::uint8_t>(in[i] + out[i - bpp]); break;
-        case 2: for (std::size_t i = bpp; i < row; ++i) out[i] = static_cast<std::uint8_t>(in[i] + up[i]); break;
+        case 2: {
+            // A chunk at a time through a buffer of its own: `out` may lie just before `in` (a
+            // picture unfiltered in place), which keeps the compiler from adding whole vectors
+            // of the two straight; a chunk is read whole before any of it is written.
+            constexpr std::size_t chunk = 64;
+            std::size_t i = bpp;
+            for (std::uint8_t t[chunk]; i + chunk <= row; i += chunk) {
+                std::memcpy(t, in + i, chunk);
+                for (std::size_t k = 0; k < chunk; ++k) t[k] = static_cast<std::uint8_t>(t[k] + up[i + k]);
+                std::memcpy(out + i, t, chunk);
+            }
+            for (; i < row; ++i) out[i] = static_cast<std::uint8_t>(in[i] + up[i]);
+            break;
+        }
         case 3:
             for (std::size_t i = bpp; i < row; ++i) out[i] = static_cast<std::uint8_t>(in[i] + (out[i - bpp] + up[i]) / 2);
             break;

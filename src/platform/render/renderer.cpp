@@ -39,6 +39,13 @@ Renderer::~Renderer() {
     }
 }
 
+void Renderer::clear_if_blank() {
+    if (!m_blank) return;
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    m_blank = false;
+}
+
 void Renderer::draw_into(SDL_Surface* output, std::size_t room) {
     m_output = output;
     m_output_room = room;
@@ -238,6 +245,7 @@ void Renderer::draw_step(const Step& step) {
         SDL_RenderSetClipRect(m_renderer, &m_clip);
     }
     const SDL_FRect box{step.look.x, step.look.y, step.look.w, step.look.h};
+    if (step.kind != Step::Picture) clear_if_blank();
     switch (step.kind) {
     case Step::Picture: draw_picture(*step.node, box); break;
     case Step::Figure: draw_figure(*step.node->skin_model(), box); break;
@@ -251,7 +259,7 @@ void Renderer::draw_step(const Step& step) {
         if (!step.item->text.empty()) m_text->draw(m_renderer, step.item->text, box, style_of(*step.item));
         break;
     }
-    m_blank = false;
+    clear_if_blank();  // one that drew nothing leaves the output cleared all the same
 }
 
 void Renderer::draw(engine::Scene* scene, const std::vector<const Overlay*>& overlays) {

@@ -157,6 +157,7 @@ private:
     // the output (not kept: a later drawing decodes it again, then keeps it). False: not drawn.
     bool decode_into_output(const std::string& name, const SDL_FRect& box);
     std::string find_picture(const std::string& name);
+    void clear_if_blank();  // the output cleared to black before the drawing's first step draws
     SDL_Surface* output_surface() const;
 
     SDL_Renderer* m_renderer;
@@ -180,7 +181,7 @@ private:
     SDL_Surface* m_output = nullptr;  // draw_into's
     std::size_t m_output_room = 0;
     bool m_window_surface = false;    // a software renderer drawing into its window's surface
-    bool m_blank = false;             // the output cleared, nothing drawn on it yet
+    bool m_blank = false;             // a whole drawing under way, nothing drawn yet (not even the clear)
 };
 
 }  // namespace platform::render

@@ -81,14 +81,14 @@ void Renderer::draw_steps(const std::vector<Step>& steps, std::size_t from, std:
 
 void Renderer::draw_whole() {
     ++m_drawing;
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_RenderClear(m_renderer);
+    // Cleared as the first step draws: a picture decoded straight over all of it needs none.
     m_blank = true;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_renderer, &w, &h);
     m_clip = {0, 0, w, h};
     draw_steps(m_next, 0, m_next.size(), nullptr);
+    clear_if_blank();
     for (auto& step : m_next) step.ink = ink_of(step);
     m_steps.swap(m_next);
     m_output_held = true;

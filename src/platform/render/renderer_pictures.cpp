@@ -263,15 +263,15 @@ bool Renderer::decode_into_output(const std::string& name, const SDL_FRect& box)
     if (found.empty()) return false;  // said; drawn as its colour
     p.again = true;  // whatever comes of it, a later drawing decodes it as its own
     SDL_RenderFlush(m_renderer);
-    const Straight done = decode_png_into(found, out->w, out->h, out->pixels, m_output_room);
-    if (done == Straight::done && opaque(*out)) {
+    if (decode_png_into(found, out->w, out->h, out->pixels, m_output_room) == Straight::done && opaque(*out)) {
         p.width = out->w;
         p.height = out->h;
         p.opaque = true;
+        m_blank = false;  // no clear needed: every pixel is the picture's
         return true;
     }
-    // Something lay under it after all (or it could not be read): the output as the clear left it.
-    if (done != Straight::untouched) SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, 0, 0, 0, 255));
+    // Something lay under it after all (or it could not be read): the clear, still to come,
+    // writes over whatever it left.
     return false;
 }
 
@@ -299,17 +299,18 @@ void Renderer::draw_picture(engine::Node& node, const SDL_FRect& box) {
     const engine::Button* button = node.button();
     const bool pressed = button && button->pressed();
     const bool mirrored = node.mirrored();
-    if (const engine::Image* img = node.image()) {
-        engine::Color c = img->color();
-        if (pressed) c = times(c, pressed_shade);
+    const engine::Image* img = node.image();
+    engine::Color c = img ? img->color() : engine::Color{};
+    if (pressed) c = times(c, pressed_shade);
+    const float fill = img && img->filled() ? std::clamp(img->fill_amount(), 0.0f, 1.0f) : 1.0f;
+    const SDL_Color k = to_sdl(c);
+    const bool flip = img && mirrored && img->flip_in_rtl;
+    // A background over the whole of a blank output needs no pixels of its own.
+    const bool straight = img && !img->sprite().empty() && fill == 1 && !img->keep_aspect() && !flip &&
+                          (k.r & k.g & k.b & k.a) == 255 && decode_into_output(img->sprite(), box);
+    clear_if_blank();
+    if (img && !straight) {
         SDL_FRect dst = box;
-        const float fill = img->filled() ? std::clamp(img->fill_amount(), 0.0f, 1.0f) : 1.0f;
-        const SDL_Color k = to_sdl(c);
-        const bool flip = mirrored && img->flip_in_rtl;
-        // A background over the whole of a blank output needs no pixels of its own.
-        if (!img->sprite().empty() && fill == 1 && !img->keep_aspect() && !flip && (k.r & k.g & k.b & k.a) == 255 &&
-            decode_into_output(img->sprite(), box))
-            return;
         Picture* p = img->sprite().empty() ? nullptr : &picture(img->sprite(), &box);
         if (p && !p->held()) p = nullptr;
         const int tw = p ? p->kept_width : 0, th = p ? p->kept_height : 0;
@@ -327,7 +328,7 @@ void Renderer::draw_picture(engine::Node& node, const SDL_FRect& box) {
         } else {
             fill_rect(dst, c, img->radius() * m_layout.scale);
         }
-    } else if (pressed) {
+    } else if (!img && pressed) {
         fill_rect(box, {0, 0, 0, 0.22f}, 0);
     }
     if (const engine::RawImage* raw = node.raw_image()) {
