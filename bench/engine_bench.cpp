@@ -176,23 +176,18 @@ BENCHMARK(BM_StopOneOwnerAmong100k)->Unit(benchmark::kMicrosecond)->Repetitions(
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Repetitions in random order across benchmarks: a figure and its floor see the same
-    // machine, not one its quiet minute and the other its busy one. A flag given wins.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
     bench::Capture capture;
-    if (!bench::run_benchmarks(count, args.data(), capture)) return 2;
+    if (!bench::run_benchmarks(argc, argv, capture, true)) return 2;
 
     bool ok = true;
-    // Targets in microseconds; 0: reported only.
+    // Targets in microseconds of the benchmark thread's CPU time (what waiting for a core on a
+    // busy machine leaves out); 0: reported only.
     auto row = [&](const std::string& name, const std::string& figure, double target_us) {
         const auto* r = capture.find(name);
         if (!r) return;  // filtered out
-        const double us = r->seconds.median * 1e6;
+        const double us = r->cpu_seconds.median * 1e6;
         const bool met = target_us <= 0 || us <= target_us;
-        ok &= bench::table_row(figure, bench::format("%.3f", r->seconds, 1e6) + " us",
+        ok &= bench::table_row(figure, bench::format("%.3f", r->cpu_seconds, 1e6) + " us CPU",
                                target_us > 0 ? bench::format("<= %g us", target_us) : "-", met);
     };
     std::printf("\n");

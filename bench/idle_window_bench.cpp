@@ -34,12 +34,15 @@ extern char** environ;
 
 namespace {
 
-// The process's CPU time: the sum of its threads' time on a CPU, in nanoseconds (schedstat). A
-// window at rest starts and ends no threads, so none is missed over a measured stretch.
+// The window's CPU time: the sum of the process's threads' time on a CPU, in nanoseconds
+// (schedstat), but for the thread asking (the benchmark's own, reading these files). A window
+// at rest starts and ends no threads, so none is missed over a measured stretch.
 double cpu_seconds() {
     double sum = 0;
     std::error_code ec;
+    const std::string self = std::to_string(gettid());
     for (const auto& t : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        if (t.path().filename() == self) continue;
         std::ifstream f(t.path() / "schedstat");
         unsigned long long ns = 0;
         if (f >> ns) sum += static_cast<double>(ns) / 1e9;
@@ -57,18 +60,22 @@ constexpr double turn_rest_after = 14;
 // The window on the main menu, and once it is up, what `measure` does from another thread
 // (sleeping, reading the CPU clock, posting work to the main thread) before the window closes.
 // False when the window did not run.
+// A display for the windows: the one given, else one private Xvfb for every window of the run.
+bool have_display(benchmark::State& state) {
+    static std::unique_ptr<testing_support::Xvfb> xvfb;
+    if (std::getenv("DISPLAY")) return true;
+    xvfb = std::make_unique<testing_support::Xvfb>();
+    if (!xvfb->ok()) {
+        state.SkipWithError(xvfb->error().c_str());
+        return false;
+    }
+    setenv("DISPLAY", xvfb->display().c_str(), 1);
+    return true;
+}
+
 bool run_window_on_menu(benchmark::State& state, const std::function<void(automation::Host&)>& measure,
                         const std::function<void(automation::Host&)>& check = {}) {
-    // One private display for every window of the run.
-    static std::unique_ptr<testing_support::Xvfb> xvfb;
-    if (!std::getenv("DISPLAY")) {
-        xvfb = std::make_unique<testing_support::Xvfb>();
-        if (!xvfb->ok()) {
-            state.SkipWithError(xvfb->error().c_str());
-            return false;
-        }
-        setenv("DISPLAY", xvfb->display().c_str(), 1);
-    }
+    if (!have_display(state)) return false;
     const auto temp = std::filesystem::temp_directory_path() / ("packdeck-idle-" + std::to_string(getpid()));
     automation::Options o;
     o.data_dir = (temp / "data").string();
@@ -124,15 +131,19 @@ std::uint64_t frames_stepped(automation::Host& host) {
 }
 
 // CPU use over `seconds`, and the frames the window woke for meanwhile (beyond the one that
-// reads the count at the end).
+// reads the count at the end). The CPU is measured from a second after the count is read, when
+// the frame that read it is long done.
 struct RestUse {
     CpuUse cpu;
     double wakes_per_second = 0;
     void measure(automation::Host& host, double seconds) {
+        const auto t0 = std::chrono::steady_clock::now();
         const std::uint64_t f0 = frames_stepped(host);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         cpu.measure(seconds);
         const std::uint64_t f1 = frames_stepped(host);
-        wakes_per_second = static_cast<double>(f1 - f0 - 1) / cpu.wall;
+        wakes_per_second = static_cast<double>(f1 - f0 - 1) /
+                           std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
 };
 
@@ -239,34 +250,45 @@ void SkinPage(benchmark::State& state) {
 }
 BENCHMARK(SkinPage)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)->Repetitions(3);
 
-// The floor under the turning figure: a bare SDL software window presenting full frames at
-// 60 Hz, its CPU time over as long, on the same display.
-void FloorFrames(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("no display (the window runs first and sets one up)");
-        return;
+// A process's threads' time on a CPU, in seconds (schedstat, nanoseconds).
+double cpu_seconds_of(pid_t pid) {
+    double sum = 0;
+    std::error_code ec;
+    for (const auto& t : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream f(t.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (f >> ns) sum += static_cast<double>(ns) / 1e9;
     }
+    return sum;
+}
+
+// The floor under the turning figure: a bare SDL software window presenting full frames at
+// 60 Hz, on the same display, its CPU time over as long a stretch once it is up (its start,
+// like the app's, left out).
+void FloorFrames(benchmark::State& state) {
+    if (!have_display(state)) return;
     for (auto _ : state) {
-        std::string seconds = std::to_string(turn_sample_seconds);
+        std::string seconds = std::to_string(turn_sample_seconds + 2);
         char* argv[] = {const_cast<char*>(PACKDECK_FLOOR), const_cast<char*>("window-frames"), seconds.data(), nullptr};
         pid_t pid = -1;
-        const auto t0 = std::chrono::steady_clock::now();
         if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
             state.SkipWithError("cannot start the bare window");
             break;
         }
-        int status = 0;
-        rusage use{};
-        wait4(pid, &status, 0, &use);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpu_seconds_of(pid);
+        std::this_thread::sleep_for(std::chrono::duration<double>(turn_sample_seconds));
+        const double used = cpu_seconds_of(pid) - c0;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        int status = 0;
+        waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the bare window failed");
             break;
         }
-        const double cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
-                           static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
         state.SetIterationTime(wall);
-        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["cpu_percent"] = 100.0 * used / wall;
     }
 }
 BENCHMARK(FloorFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)->Repetitions(5);
@@ -275,7 +297,7 @@ BENCHMARK(FloorFrames)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond)
 
 int main(int argc, char** argv) {
     bench::Capture capture;
-    if (!bench::run_benchmarks(argc, argv, capture)) return 2;
+    if (!bench::run_benchmarks(argc, argv, capture, true)) return 2;
     bool met = true;
     const auto* menu = capture.find("IdleMainMenu");
     if (menu) {

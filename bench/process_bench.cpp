@@ -198,15 +198,22 @@ fs::path script(const std::string& name, const std::string& text) {
     return p;
 }
 
+fs::path first_png_script() { return script("first_png.script", "frames 1\nshot first\n"); }
+
+// The app running a script, headless unless `window`, its screenshots into home()/shots.
+std::vector<std::string> script_run(const fs::path& script_file, bool window) {
+    auto args = app_args();
+    if (!window) args.push_back("--headless");
+    else args.insert(args.end(), {"--window-width", "540"});
+    args.insert(args.end(), {"--script", script_file.string(), "--screenshots", (home() / "shots").string()});
+    return args;
+}
+
 // Wall and CPU time and memory touched of one run of a script (headless unless `window`), one
 // run per repetition.
 void run_script(benchmark::State& state, const fs::path& script_file, bool window = false) {
     for (auto _ : state) {
-        auto args = app_args();
-        if (!window) args.push_back("--headless");
-        else args.insert(args.end(), {"--window-width", "540"});
-        args.insert(args.end(), {"--script", script_file.string(), "--screenshots", (home() / "shots").string()});
-        const Took t = run_child(args);
+        const Took t = run_child(script_run(script_file, window));
         state.SetIterationTime(t.wall);
         if (!t.ok) {
             state.SkipWithError(window ? "the window's run failed" : "the headless run failed");
@@ -221,21 +228,24 @@ void run_script(benchmark::State& state, const fs::path& script_file, bool windo
 // The floor under the two below: the program starting (its libraries loading) and exiting.
 void BM_BareStart(benchmark::State& state) {
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const int rc = wait_for(spawn({PACKDECK_BINARY, "--version"}));
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        if (rc != 0) {
+        const Took t = run_child({PACKDECK_BINARY, "--version"});
+        state.SetIterationTime(t.wall);
+        if (!t.ok) {
             state.SkipWithError("packdeck --version failed");
             break;
         }
+        state.counters["cpu_s"] = t.cpu;
     }
 }
 BENCHMARK(BM_BareStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
+// The logic-only frame: the start, the product read, the first scene set up and stepped once,
+// nothing drawn. The first drawn frame below is the same step, drawn.
 void BM_StartToFirstFrame(benchmark::State& state) { run_script(state, script("first_frame.script", "frames 1\n")); }
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
-void BM_StartToFirstPng(benchmark::State& state) { run_script(state, script("first_png.script", "frames 1\nshot first\n")); }
+// The first drawn frame: the same step, drawn offscreen and written as PNG.
+void BM_StartToFirstPng(benchmark::State& state) { run_script(state, first_png_script()); }
 BENCHMARK(BM_StartToFirstPng)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
 // The floors under the first PNG: a bare program writing the same picture (its start included),
@@ -249,10 +259,14 @@ BENCHMARK(BM_FloorFirstPng)->ArgName("level")->Arg(1)->Arg(6)->UseManualTime()->
 // On four cores, as a product maker's laptop has them.
 constexpr int tool_cores = 4;
 
+std::vector<std::string> screenshots_run() {
+    return {PACKDECK_BINARY, "screenshots", "--out", (home() / "all").string(), "--lang", "all"};
+}
+
 void BM_ScreenshotsAllLanguages(benchmark::State& state) {
     const OnCores cores(tool_cores);
     for (auto _ : state) {
-        const Took t = run_child({PACKDECK_BINARY, "screenshots", "--out", (home() / "all").string(), "--lang", "all"});
+        const Took t = run_child(screenshots_run());
         state.SetIterationTime(t.wall);
         if (!t.ok) {
             state.SkipWithError("the screenshots tool failed");
@@ -337,12 +351,37 @@ void BM_FloorWindowFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 
-// The floor under the window at rest: a bare SDL software window at rest, read as long after its start.
+// A process's threads' time on a CPU (seconds) and the times they were put on one, from
+// schedstat (nanoseconds).
+struct Scheduled {
+    double cpu = 0, runs = 0;
+};
+Scheduled scheduled(pid_t pid) {
+    Scheduled s;
+    std::error_code ec;
+    for (const auto& t : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream f(t.path() / "schedstat");
+        unsigned long long ns = 0, waited = 0, runs = 0;
+        if (f >> ns >> waited >> runs) {
+            s.cpu += static_cast<double>(ns) / 1e9;
+            s.runs += static_cast<double>(runs);
+        }
+    }
+    return s;
+}
+
+// The floor under the window at rest: a bare SDL software window at rest, read as long after
+// its start; over its last 4 s, how often it woke (a window at rest does not).
 void BM_FloorWindowAtRest(benchmark::State& state) {
     if (!have_display(state)) return;
     for (auto _ : state) {
         const pid_t pid = spawn({PACKDECK_FLOOR, "window-rest", "30"});
-        std::this_thread::sleep_for(std::chrono::seconds(6));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const Scheduled before = scheduled(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        const Scheduled after = scheduled(pid);
+        state.counters["wakes_per_s"] = (after.runs - before.runs) / 4;
+        state.counters["cpu_percent"] = 100 * (after.cpu - before.cpu) / 4;
         const long rss_kb = status_field(pid, "VmRSS");
         kill(pid, SIGTERM);
         wait_for(pid);
@@ -359,26 +398,36 @@ BENCHMARK(BM_FloorWindowAtRest)->UseManualTime()->Unit(benchmark::kSecond)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The floors write the pictures the app wrote: those are made once first, as the runs'
+    // repetitions come in random order (a floor's may come before any of the app's).
+    {
+        const OnCores cores(tool_cores);
+        run_child(screenshots_run());
+    }
+    run_child(script_run(first_png_script(), false));
     bench::Capture capture;
-    if (!bench::run_benchmarks(argc, argv, capture)) return 2;
+    if (!bench::run_benchmarks(argc, argv, capture, true)) return 2;
     std::error_code ec;
     fs::remove_all(home(), ec);
 
     bool ok = true;
     std::printf("\n");
+    // CPU time (every thread's, from the kernel's accounting of the child): the wall time of a
+    // start this short is mostly the wait for a core when the machine is busy, and on a busy
+    // machine its CPU time grows too (caches and cores shared), the bare start's alike. So the
+    // logic-only frame is judged against the bare start run beside it: 5 ms, the target it had
+    // in wall time, is 3 times the 1.7 ms of CPU the bare start takes on this machine at its
+    // quietest.
     const auto* bare = capture.find("BM_BareStart");
-    if (bare)
-        bench::table_row("bare program start and exit (--version), for reference",
-                         bench::format("%.1f", bare->seconds, 1e3) + " ms", "-", true);
     const auto* logic = capture.find("BM_StartToFirstFrame");
-    if (logic)
-        ok &= bench::table_row("headless start to first frame, logic only (one step, nothing drawn)",
-                               bench::format("%.1f", logic->seconds, 1e3) + " ms", "<= 5 ms", logic->seconds.median <= 5e-3);
+    if (logic && bare)
+        ok &= bench::ratio_row("headless start to first frame, logic only (one step, nothing drawn), CPU (floor: bare start)",
+                               logic->counters.at("cpu_s"), bare->counters.at("cpu_s"), "%.2f", "ms", 3, 1e3);
     const auto* png = capture.find("BM_StartToFirstPng");
     const auto* png1 = capture.find("BM_FloorFirstPng/level:1");
     const auto* png6 = capture.find("BM_FloorFirstPng/level:6");
     if (png)
-        bench::table_row("headless start to first drawn frame written as PNG, wall (reported)",
+        bench::table_row("headless start to first drawn frame (the step drawn, written as PNG), wall (reported)",
                          bench::format("%.1f", png->seconds, 1e3) + " ms", "-", true);
     if (png && png6)
         ok &= bench::ratio_row("first drawn frame as PNG, CPU (floor: bare level-6 writer, same picture)",
@@ -434,5 +483,11 @@ int main(int argc, char** argv) {
             ok &= bench::ratio_row("window at rest, resident (floor: bare SDL software window)", rest->counters.at("rss_mb"),
                                    floor->counters.at("rss_mb"), "%.1f", "MB", 1.5);
     }
+    // The floor itself must rest for the figures against it to be fair.
+    if (const auto* floor = capture.find("BM_FloorWindowAtRest"))
+        ok &= bench::table_row("bare SDL software window at rest (the floor): wakes per second, CPU",
+                               bench::format("%.2f", floor->counters.at("wakes_per_s")) + ", " +
+                                   bench::format("%.4f", floor->counters.at("cpu_percent")) + " %",
+                               "0 wakes", floor->counter("wakes_per_s") == 0);
     return ok && !capture.errors() ? 0 : 1;
 }

@@ -99,20 +99,26 @@ private:
 };
 
 // A figure beside its floor, measured in the same run: "now / floor = ratio", met when the ratio
-// is at most `goal` (0: reported only, beside another floor).
+// is at most `goal` (0: reported only, beside another floor). A floor of nothing (a window that
+// never woke) is met only by nothing.
 inline bool ratio_row(const std::string& figure, const Spread& now, const Spread& floor, const char* fmt,
                       const char* unit, double goal, double scale = 1) {
-    const double ratio = floor.median > 0 ? now.median / floor.median : 0;
-    return table_row(figure, format(fmt, now, scale) + " " + unit + " / floor " + format(fmt, floor, scale) + " " + unit + " = " +
-                                 format("%.2fx", ratio),
-                     goal > 0 ? format("<= %gx", goal) : "-", goal <= 0 || (floor.median > 0 && ratio <= goal));
+    const std::string ratio = floor.median > 0 ? format("%.2fx", now.median / floor.median) : now.median > 0 ? "inf" : "0/0";
+    return table_row(figure, format(fmt, now, scale) + " " + unit + " / floor " + format(fmt, floor, scale) + " " + unit + " = " + ratio,
+                     goal > 0 ? format("<= %gx", goal) : "-", goal <= 0 || now.median <= goal * floor.median);
 }
 
 // Runs the benchmarks the command line selects and returns what they measured; false when the
-// command line holds an argument no benchmark takes.
-inline bool run_benchmarks(int& argc, char** argv, Capture& capture) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+// command line holds an argument no benchmark takes. With `interleaved`, repetitions come in
+// random order across benchmarks: a figure and its floor see the same machine, not one its
+// quiet minute and the other its busy one (a flag given on the command line wins).
+inline bool run_benchmarks(int argc, char** argv, Capture& capture, bool interleaved = false) {
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (interleaved) args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return false;
     benchmark::RunSpecifiedBenchmarks(&capture);
     benchmark::Shutdown();
     return true;
