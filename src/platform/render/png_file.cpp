@@ -43,7 +43,20 @@ void filter_rows(const std::uint8_t* rgba, int width, int pitch, int y0, int y1,
             continue;
         }
         std::memcpy(dst + 1, src, 3);
-        for (std::size_t x = 1, n = static_cast<std::size_t>(width); x < n; ++x) {
+        // Two pixels at a time in a 64-bit word (each byte less the one four before it, no
+        // borrow across bytes), their six bytes kept; a word's two bytes over are the next
+        // pixel's, written after, so the last pixels go one by one.
+        std::size_t x = 1;
+        const std::size_t n = static_cast<std::size_t>(width);
+        for (constexpr std::uint64_t high = 0x8080808080808080u; x + 2 < n; x += 2) {
+            std::uint64_t a, b;
+            std::memcpy(&a, src + 4 * x, 8);
+            std::memcpy(&b, src + 4 * x - 4, 8);
+            const std::uint64_t d = ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
+            const std::uint64_t kept = (d & 0xFFFFFFu) | ((d >> 8) & 0xFFFFFF000000u);  // little-endian hosts
+            std::memcpy(dst + 1 + 3 * x, &kept, 8);
+        }
+        for (; x < n; ++x) {
             const std::uint8_t* p = src + 4 * x;
             std::uint8_t* q = dst + 1 + 3 * x;
             q[0] = static_cast<std::uint8_t>(p[0] - p[-4]);
