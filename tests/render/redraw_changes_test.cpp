@@ -193,6 +193,36 @@ TEST_P(RedrawChanges, AfterARestTheNextChangesDrawAsBefore) {
     frame();
 }
 
+// A picture drawn large and small is kept at the larger size; let go at rest and decoded again
+// for a change to its small copy alone, it is kept at that size again, not the small one (which
+// would draw other pixels there).
+TEST(RedrawAfterRest, APictureComesBackAtTheSizeItWasKeptAt) {
+    const fs::path dir = fs::temp_directory_path() / ("packdeck-rest-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    save_picture(dir / "fine.png", 400, 400, [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(x * 7), static_cast<Uint8>(y * 5), static_cast<Uint8>((x ^ y) * 3), 255};
+    });
+    testing_support::TestRuntime t;
+    t.load_scene_json(R"({"root": {"name": "Canvas", "size": [1080, 1920], "image": {"color": "#102030"}, "children": [
+        {"name": "Small", "pos": [-400, 700], "size": [90, 51], "image": {"sprite": "fine"}},
+        {"name": "Large", "pos": [0, -300], "size": [800, 800], "image": {"sprite": "fine"}}
+    ]}})");
+    engine::Scene* scene = t.rt.scene();
+    render::Offscreen kept(540, 960, {dir.string()}), whole(540, 960, {dir.string()});
+    auto frame = [&] {
+        const SDL_Rect changed = kept.draw_changes(scene);
+        whole.draw(scene);
+        EXPECT_TRUE(kept.rgba() == whole.rgba());
+        return changed;
+    };
+    frame();
+    kept.renderer().rest();
+    scene->find("Canvas/Small")->image()->set_color({0.9f, 1, 1, 1});
+    const SDL_Rect changed = frame();
+    EXPECT_LT(changed.w * changed.h, 540 * 960 / 4) << "drawn whole";
+    fs::remove_all(dir);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, RedrawChanges, ::testing::Values(SDL_PIXELFORMAT_RGBA32, render::rgbx_format),
                          [](const auto& info) { return info.param == SDL_PIXELFORMAT_RGBA32 ? "rgba" : "rgbx"; });
 

@@ -141,7 +141,8 @@ private:
         float kept = 1;                  // the kept size over the picture's
         std::uint64_t drawn = 0;         // the whole drawing that last used it
         bool opaque = false;             // no clear pixel
-        bool again = false;              // decoded straight into the output: decoded when next drawn
+        bool again = false;              // decoded straight into the output, or let go at rest: decoded when next drawn
+        float least_kept = 0;            // let go at rest: decoded again at no less than the size it had
         std::vector<Uint8> alpha;        // each texel's, for the small pictures (skins)
         bool held() const { return texture || surface; }
     };

@@ -105,11 +105,26 @@ void Renderer::draw_whole() {
 }
 
 void Renderer::rest() {
-    if (!m_still && !m_fonts->opened()) return;
+    const bool pictures = std::any_of(m_pictures.begin(), m_pictures.end(), [](const auto& p) { return p.second.held(); });
+    if (!m_still && !m_fonts->opened() && !pictures && !m_text->holds_layouts()) return;
     if (m_still) SDL_DestroyTexture(m_still);
     m_still = nullptr;
     m_still_held = false;
+    m_text->forget_all();
     m_fonts->close_open();
+    // Pictures too: the output shows them already, and the next change decodes what it draws,
+    // at the size it was kept at (a smaller copy would draw other pixels).
+    for (auto& [name, p] : m_pictures) {
+        if (!p.held()) continue;
+        if (p.texture) SDL_DestroyTexture(p.texture);
+        if (p.surface) SDL_FreeSurface(p.surface);
+        p.texture = nullptr;
+        p.surface = nullptr;
+        p.alpha.clear();
+        p.alpha.shrink_to_fit();
+        p.again = true;
+        p.least_kept = p.kept;
+    }
     malloc_trim(0);
 }
 

@@ -172,7 +172,8 @@ bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into
                           "; a picture must be at most " + std::to_string(kMaxPictureSide) + " on a side");
         return false;
     }
-    const float kept = kept_for(w, h, box);
+    const float kept = std::max(kept_for(w, h, box), into.least_kept);
+    into.least_kept = 0;
     SDL_Surface* s = load_picture(found);
     if (!s) {
         engine::log_error("Image " + found + " cannot be read: " + IMG_GetError());

@@ -13,10 +13,7 @@ bool starts_right_to_left(const std::string& utf8) {
     return text_detail::starts_right_to_left(decode(utf8, utf8.size()));
 }
 
-TextPainter::~TextPainter() {
-    for (auto& [k, b] : m_cache)
-        for (auto& p : b.pieces) SDL_DestroyTexture(p.texture);
-}
+TextPainter::~TextPainter() { forget_all(); }
 
 TextPainter::Block TextPainter::layout(SDL_Renderer* renderer, const Letters& letters, int width, int height,
                                        const TextStyle& style, bool last_size) {
@@ -207,6 +204,12 @@ SDL_FRect TextPainter::ink(SDL_Renderer* renderer, const std::string& text, cons
         if (i == 0 || py + static_cast<float>(p.h) > y1) y1 = py + static_cast<float>(p.h);
     }
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void TextPainter::forget_all() {
+    for (auto& [k, b] : m_cache)
+        for (auto& p : b.pieces) SDL_DestroyTexture(p.texture);
+    m_cache.clear();
 }
 
 void TextPainter::end_frame() {

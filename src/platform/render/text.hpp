@@ -53,6 +53,9 @@ public:
     SDL_FRect ink(SDL_Renderer* renderer, const std::string& text, const SDL_FRect& box, const TextStyle& style);
     // Frees the layouts not drawn since the last call.
     void end_frame();
+    // Frees every layout: a text drawn again is laid out anew.
+    void forget_all();
+    bool holds_layouts() const { return !m_cache.empty(); }
     // How many bytes of a text decide how it is drawn into `box`: no byte past them is read, and
     // two texts alike up to there (and both longer, or both not) are drawn alike.
     std::size_t deciding_bytes(const SDL_FRect& box, const TextStyle& style);
