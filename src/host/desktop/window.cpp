@@ -11,6 +11,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "host/accessibility.hpp"
@@ -101,6 +102,14 @@ public:
     // "" when the window is up, else why not.
     std::string open() {
         constexpr const char* instead = "; run with --headless --script, or under xvfb-run";
+        // The text libraries load on another core while the display answers SDL.
+        std::thread fonts([] { render::Fonts::start_library(); });
+        struct Join {
+            std::thread& t;
+            ~Join() {
+                if (t.joinable()) t.join();
+            }
+        } join{fonts};
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return "cannot open a window: " + no_display() + " (" + SDL_GetError() + ")" + instead;
         // Without a display SDL falls back to drawing nowhere; that is no window.
@@ -137,6 +146,7 @@ public:
         m_sdl = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
         if (!m_sdl) m_sdl = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
         if (!m_sdl) return std::string("cannot draw in the window: ") + SDL_GetError();
+        fonts.join();
         try {
             m_renderer = std::make_unique<render::Renderer>(m_sdl, m_host.image_dirs());
         } catch (const std::exception& e) {

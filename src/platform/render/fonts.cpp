@@ -28,6 +28,8 @@ void ensure_ttf() {
 
 }  // namespace
 
+bool Fonts::start_library() { return TTF_WasInit() || TTF_Init() == 0; }
+
 Fonts::Fonts() {
     ensure_ttf();
     const std::pair<Face, const char*> wanted[] = {{Face::Sans, "NotoSans-Regular.ttf"},

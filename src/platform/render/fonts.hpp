@@ -21,6 +21,10 @@ class Fonts {
 public:
     // Finds the font files; throws FontError naming what is missing and where it looked.
     Fonts();
+    // Starts the font library (loading it and the shaping libraries under it), which the first
+    // Fonts would do: from another thread, while the caller waits on something else. False when
+    // it cannot start (a Fonts then says why).
+    static bool start_library();
     ~Fonts();
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
