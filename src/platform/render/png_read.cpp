@@ -55,9 +55,13 @@ std::vector<std::uint8_t> rgba_png_stream(const std::vector<std::uint8_t>& file,
     return stream;
 }
 
+// The one of left (a), above (b) and above-left (c) nearest a + b - c, ties to a, then b. Worked
+// out as where 3c - (a + b) falls against the smaller and the larger of a and b (the same choice
+// for every a, b, c, checked over all of them): fewer steps hang on the pixel to the left, which
+// each pixel waits for.
 std::uint8_t paeth(int a, int b, int c) {
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+    const int t = 3 * c - (a + b), lo = a < b ? a : b, hi = a < b ? b : a;
+    return static_cast<std::uint8_t>(t >= hi ? lo : t <= lo ? hi : c);
 }
 
 // One row of `row` bytes, pixels `bpp` bytes each, unfiltered from `in` into `out` (which may be
@@ -91,6 +95,17 @@ bool unfilter(std::uint8_t filter, const std::uint8_t* in, const std::uint8_t* u
             for (std::size_t i = bpp; i < row; ++i) out[i] = static_cast<std::uint8_t>(in[i] + (out[i - bpp] + up[i]) / 2);
             break;
         case 4:
+            if constexpr (bpp == 4) {
+                // The pixel to the left kept in hand rather than read back from what was just
+                // written: each pixel waits for that one, and a store read back costs cycles.
+                std::uint8_t a[4] = {out[0], out[1], out[2], out[3]};
+                for (std::size_t i = bpp; i + 4 <= row; i += 4)
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        a[k] = static_cast<std::uint8_t>(in[i + k] + paeth(a[k], up[i + k], up[i + k - 4]));
+                        out[i + k] = a[k];
+                    }
+                break;
+            }
             for (std::size_t i = bpp; i < row; ++i)
                 out[i] = static_cast<std::uint8_t>(in[i] + paeth(out[i - bpp], up[i], up[i - bpp]));
             break;
