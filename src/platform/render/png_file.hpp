@@ -43,9 +43,10 @@ SDL_Surface* owning_surface(void* pixels, int width, int height);
 
 // An 8-bit RGBA PNG of `width` x `height` decoded straight into `pixels` (rows width * 4 bytes
 // apart, `room` bytes at least (width * 4 + 1) * height: the filtered rows are inflated there
-// first), not kept as a picture of its own. Untouched: not that kind of picture (or one
-// preloaded), `pixels` as they were; spoilt: its data is damaged, `pixels` written in part.
-enum class Straight { untouched, spoilt, done };
+// first), not kept as a picture of its own. Done: every pixel opaque. Untouched: not that kind
+// of picture (or one preloaded), `pixels` as they were; spoilt: its data is damaged, `pixels`
+// written in part; see-through: decoded, but a pixel is not opaque.
+enum class Straight { untouched, spoilt, see_through, done };
 Straight decode_png_into(const std::string& path, int width, int height, void* pixels, std::size_t room);
 
 // The fast path alone, into RGBA (alpha 255 for an RGB picture): false, `out` untouched, for

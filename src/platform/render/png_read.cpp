@@ -119,7 +119,7 @@ bool unfilter(std::uint8_t filter, const std::uint8_t* in, const std::uint8_t* u
 // height bytes: they are inflated there and each unfiltered where it lies, moved back over the
 // filter bytes before it, so that no second picture's worth of memory is touched.
 bool decode_stream(const std::vector<std::uint8_t>& stream, int width, int height, int channels, std::uint8_t* dst,
-                   int pitch, bool in_place = false) {
+                   int pitch, bool in_place = false, bool* opaque = nullptr) {
     const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
     const std::size_t size = (row + 1) * static_cast<std::size_t>(height);
     std::unique_ptr<std::uint8_t[]> own;
@@ -139,6 +139,19 @@ bool decode_stream(const std::vector<std::uint8_t>& stream, int width, int heigh
         std::uint8_t* out = dst + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
         if (channels == 4) {
             if (!unfilter<4>(in[0], in + 1, up, out, row)) return false;
+            // Looked into while the row is at hand: its pixels ANDed together as words keep
+            // their alpha byte 255 only if each does.
+            if (opaque && *opaque) {
+                std::uint32_t all = ~std::uint32_t{0};
+                for (std::size_t x = 0; x < row; x += 4) {
+                    std::uint32_t pixel;
+                    std::memcpy(&pixel, out + x, 4);
+                    all &= pixel;
+                }
+                std::uint8_t bytes[4];
+                std::memcpy(bytes, &all, 4);
+                *opaque = bytes[3] == 255;
+            }
             up = out;
             continue;
         }
@@ -290,9 +303,10 @@ Straight decode_png_into(const std::string& path, int width, int height, void* p
         return Straight::untouched;
     const auto stream = rgba_png_stream(file, head);
     if (stream.empty()) return Straight::untouched;
-    return decode_stream(stream, width, height, 4, static_cast<std::uint8_t*>(pixels), static_cast<int>(row), true)
-               ? Straight::done
-               : Straight::spoilt;
+    bool opaque = true;
+    if (!decode_stream(stream, width, height, 4, static_cast<std::uint8_t*>(pixels), static_cast<int>(row), true, &opaque))
+        return Straight::spoilt;
+    return opaque ? Straight::done : Straight::see_through;
 }
 
 }  // namespace platform::render

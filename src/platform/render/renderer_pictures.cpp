@@ -264,7 +264,7 @@ bool Renderer::decode_into_output(const std::string& name, const SDL_FRect& box)
     if (found.empty()) return false;  // said; drawn as its colour
     p.again = true;  // whatever comes of it, a later drawing decodes it as its own
     SDL_RenderFlush(m_renderer);
-    if (decode_png_into(found, out->w, out->h, out->pixels, m_output_room) == Straight::done && opaque(*out)) {
+    if (decode_png_into(found, out->w, out->h, out->pixels, m_output_room) == Straight::done) {
         p.width = out->w;
         p.height = out->h;
         p.opaque = true;
