@@ -66,10 +66,12 @@ void filter_rows(const std::uint8_t* rgba, int width, int pitch, int y0, int y1,
     }
 }
 
-// The rows filtered at a time: two blocks' worth (about 160 rows of a 1080-wide screen), after as
-// many rows before them as a copy may reach back to, so that a band needs no more than this in
-// memory rather than all its filtered rows.
-constexpr std::size_t piece_input = 512 * 1024, reach = 32768;
+// The rows filtered at a time: about 40 rows of a 1080-wide screen, after as many rows before
+// them as a copy may reach back to, so that a band needs no more than this in memory rather
+// than all its filtered rows. The deflater carries what it found from piece to piece, so a
+// smaller piece costs only the history moved and its own block; smaller still, the blocks'
+// codes cost more than the pages saved.
+constexpr std::size_t piece_input = 128 * 1024, reach = 32768;
 
 struct Pieces {
     std::size_t rows, history_rows;
