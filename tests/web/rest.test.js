@@ -69,3 +69,29 @@ for (const c of cases) {
     assert.deepEqual(errors, []);
   });
 }
+
+// What the page holds, the browser's collector walks for as long as the page is open: once the
+// program runs, the page keeps no copy of the program's code (it is compiled) and one of its data
+// (the file system's own), not the downloads it checked them from.
+test('once started, the page keeps no copy of the downloaded files', async (t) => {
+  const {page, errors} = await browse(t, {viewport: phone});
+  await page.goto(site.base + '?ads=consent%3Dnone');
+  await page.waitForFunction(() => window.packdeckCheck && window.packdeckCheck('expect panel s2') === '',
+                             {timeout: 90000, polling: 200});
+  const files = await page.evaluate(() => PACKDECK_FILES);
+  const cdp = await page.target().createCDPSession();
+  const chunks = [];
+  cdp.on('HeapProfiler.addHeapSnapshotChunk', (c) => chunks.push(c.chunk));
+  await cdp.send('HeapProfiler.enable');
+  await cdp.send('HeapProfiler.takeHeapSnapshot', {reportProgress: false});
+  const snap = JSON.parse(chunks.join(''));
+  const fields = snap.snapshot.meta.node_fields, at = (f) => fields.indexOf(f);
+  const buffers = [];
+  for (let i = 0; i < snap.nodes.length; i += fields.length)
+    if (snap.strings[snap.nodes[i + at('name')]].endsWith('JSArrayBufferData')) buffers.push(snap.nodes[i + at('self_size')]);
+  const copies = (name) => buffers.filter((size) => size === files[name].size).length;
+  assert.deepEqual({wasm: copies('packdeck.wasm'), data: copies('packdeck.data')}, {wasm: 0, data: 1},
+                   `buffers of ${files['packdeck.wasm'].size} and ${files['packdeck.data'].size} bytes among ${buffers}`);
+  assert.equal(await check(page, 'expect panel s2'), '');
+  assert.deepEqual(errors, []);
+});
