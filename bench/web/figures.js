@@ -1,7 +1,7 @@
 // The web app's figures in Debian's headless Chromium (a benchmark, not a test), beside the
 // desktop window's: the transfer size of the first visit as a host would serve it compressed, the
-// time from page load to the first frame and to the menu's, the CPU at rest on the menu (3 s after
-// it shows, and again a minute later), the
+// time from page load to the first frame and to the menu's, the CPU on the menu just after it
+// shows and at rest once the page has settled (beside a bare canvas page, see rest()), the
 // frames drawn per second and the CPU while the skin page's 3-D figure turns, and the CPU at rest
 // on that page once it stops; beside them the floors of a bare canvas page at rest and of a bare
 // putImageData of the figure's rectangle at 60 Hz, and the page's ratio over each. The browser
@@ -76,7 +76,8 @@ async function measure(page, busy, pid, ms) {
   };
 }
 
-async function web() {
+// The site's files as they are (the transfer sizes are counted apart).
+async function serve_site() {
   const server = http.createServer((req, res) => {
     let file = new URL(req.url, 'http://x').pathname;
     if (file === '/') file = '/index.html';
@@ -86,6 +87,11 @@ async function web() {
     fs.createReadStream(full).pipe(res);
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+  return server;
+}
+
+async function web() {
+  const server = await serve_site();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'packdeck-bench-'));
   const flags = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync'];
@@ -100,6 +106,7 @@ async function web() {
     const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((x) => x.name === 'TaskDuration').value;
     const pid = browser.process().pid;
     const t0 = Date.now();
+    // No interstitial fills, so none covers the figure (the app asks for one again every 10 s).
     await page.goto(`http://127.0.0.1:${server.address().port}/?ads=consent=none,interstitial=nofill`);
     await page.waitForFunction(() => window.packdeckStarted, {timeout: 60000});
     const started = Date.now() - t0;
@@ -108,6 +115,7 @@ async function web() {
     await page.waitForFunction(() => window.packdeckCheck('expect panel s2') === '', {timeout: 60000, polling: 20});
     const menu = Date.now() - t0;
 
+    // Just after the menu shows: V8's after-load collections fall in this window (see rest()).
     await sleep(3000);
     const idle = await measure(page, busy, pid, 10000);
 
@@ -122,17 +130,11 @@ async function web() {
     const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     await sleep(9000);
     const resting = await measure(page, busy, pid, 10000);
-    // The menu's rest again once the browser's own after-load work is done (for some seconds
-    // after a page settles, V8 collects the garbage of its loading in a few full collections).
-    await page.evaluate(() => window.packdeckCheck('tap MainController.LoadScene s2'));
-    await sleep(15000);
-    const settled = await measure(page, busy, pid, 10000);
     const size = transfer();
     return {
       transfer_bytes_raw: size.raw, transfer_bytes_gzip: size.gzip, transfer_bytes_brotli: size.brotli,
       ms_to_started: started, ms_to_first_frame: first_frame, ms_to_menu: menu,
       idle_cpu_percent: idle.page_cpu_percent, idle_browser_cpu_percent: idle.browser_cpu_percent, idle_draws: idle.draws,
-      settled_cpu_percent: settled.page_cpu_percent, settled_draws: settled.draws,
       figure_fps: turning.fps, figure_cpu_percent: turning.page_cpu_percent, figure_browser_cpu_percent: turning.browser_cpu_percent,
       figure_last_drawn: drawn, canvas_pixels: canvas,
       skin_rest_cpu_percent: resting.page_cpu_percent, skin_rest_draws: resting.draws,
@@ -186,17 +188,95 @@ async function floors(canvas, drawn) {
     await page.evaluate(() => { window.Module = {packdeckDraws: 0}; });
     await sleep(3000);
     const rest = await measure(page, busy, browser.process().pid, 10000);
-    await sleep(7000);
-    const settled = await measure(page, busy, browser.process().pid, 10000);
     await page.evaluate((w, h) => window.turn(w, h), drawn.w, drawn.h);
     await sleep(1000);
     const turning = await measure(page, busy, browser.process().pid, 4000);
-    return {bare_rest_cpu_percent: rest.page_cpu_percent, bare_settled_cpu_percent: settled.page_cpu_percent, bare_put_image_data_cpu_percent: turning.page_cpu_percent,
+    return {bare_rest_cpu_percent: rest.page_cpu_percent, bare_put_image_data_cpu_percent: turning.page_cpu_percent,
             bare_rect: [drawn.w, drawn.h]};
   } finally {
     await browser.close();
     server.close();
     fs.rmSync(profile, {recursive: true, force: true});
+  }
+}
+
+// At rest on the menu, once the page has settled. About 30 s after any page loads (a bare one
+// too), V8 collects the garbage of its loading in a few full collections; so each page is
+// measured from 45 s to 75 s after its own load, past them, and the three are measured at once in
+// browsers of their own, so they share the machine's load: the menu with an interstitial that
+// fills (the app then has nothing due at rest), the menu with one that does not fill (the app
+// rightly asks for it again every 10 s: each such wake of the loop is counted), and the bare
+// canvas page of the app's canvas size. A run repeats them (PACKDECK_REST_RUNS, default 2).
+const rest_from_load = 45000, rest_window = 30000;
+
+async function rest_once(server, canvas) {
+  const bare = http.createServer((req, res) => res.writeHead(200, {'Content-Type': 'text/html'}).end(bare_page));
+  await new Promise((ok) => bare.listen(0, '127.0.0.1', ok));
+  const app = `http://127.0.0.1:${server.address().port}/`;
+  const pages = [
+    {key: 'fill', url: `${app}?ads=consent=none`},
+    {key: 'nofill', url: `${app}?ads=consent=none,interstitial=nofill`},
+    {key: 'bare', url: `http://127.0.0.1:${bare.address().port}/?w=${canvas[0]}&h=${canvas[1]}`},
+  ];
+  try {
+    const runs = await Promise.all(pages.map(async ({key, url}) => {
+      const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'packdeck-bench-'));
+      const flags = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                     '--disable-component-update', '--disable-sync'];
+      if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
+      const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, userDataDir: profile, args: flags});
+      try {
+        const page = await browser.newPage();
+        await page.emulate({viewport: {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true},
+                            userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile'});
+        const cdp = await page.target().createCDPSession();
+        await cdp.send('Performance.enable');
+        const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((x) => x.name === 'TaskDuration').value;
+        const loaded = Date.now();
+        await page.goto(url);
+        let menu = 0;
+        if (key === 'bare') {
+          await page.evaluate(() => { window.Module = {packdeckDraws: 0}; window.packdeckWakes = 0; });
+        } else {
+          await page.waitForFunction(() => window.packdeckCheck && window.packdeckCheck('expect panel s2') === '', {timeout: 90000, polling: 200});
+          menu = Date.now() - loaded;
+          // The loop's wakes by its own timer (what it asks for when the app has something due).
+          await page.evaluate(() => {
+            const call = Module.ccall;
+            window.packdeckWakes = 0;
+            Module.ccall = function (name) {
+              if (name === 'packdeck_wake') window.packdeckWakes++;
+              return call.apply(this, arguments);
+            };
+          });
+        }
+        // Past the after-load collections, and never sooner than 10 s after the menu shows.
+        await sleep(Math.max(rest_from_load - (Date.now() - loaded), menu ? menu + 10000 - (Date.now() - loaded) : 0, 0));
+        const from = Date.now() - loaded;
+        const wakes = await page.evaluate(() => window.packdeckWakes);
+        const m = await measure(page, busy, browser.process().pid, rest_window);
+        return [key, {cpu_percent: m.page_cpu_percent, draws: m.draws, wakes: (await page.evaluate(() => window.packdeckWakes)) - wakes,
+                      ms_to_menu: menu || null, window_ms_after_load: [from, from + rest_window]}];
+      } finally {
+        await browser.close();
+        fs.rmSync(profile, {recursive: true, force: true});
+      }
+    }));
+    return Object.fromEntries(runs);
+  } finally {
+    bare.close();
+  }
+}
+
+async function rest(canvas) {
+  const server = await serve_site();
+  try {
+    const runs = [];
+    for (let i = 0; i < Math.max(1, Number(process.env.PACKDECK_REST_RUNS || 2)); i++)
+      runs.push({load_average: load(), ...(await rest_once(server, canvas))});
+    return runs;
+  } finally {
+    server.close();
   }
 }
 
@@ -234,6 +314,7 @@ async function main() {
   const load_before = load();
   const w = await web();
   const f = await floors(w.canvas_pixels, w.figure_last_drawn || {w: 0, h: 0});
+  const r = await rest(w.canvas_pixels);
   const load_web = load();
   const d = desktop();
   const load_after = load();
@@ -245,19 +326,25 @@ async function main() {
     ['transfer size (raw / gzip -9 / brotli 11)', `${mb(w.transfer_bytes_raw)} / ${mb(w.transfer_bytes_gzip)} / ${mb(w.transfer_bytes_brotli)}`, 'n/a'],
     ['page load to program started / first frame', `${w.ms_to_started} ms / ${w.ms_to_first_frame} ms`, 'n/a'],
     ['page load to the menu (the app\'s own 25 s start-up)', `${w.ms_to_menu} ms`, 'the same game time'],
-    ['CPU at rest on the menu (page thread; all browser processes)', `${pct(w.idle_cpu_percent)}; ${pct(w.idle_browser_cpu_percent)}, ${w.idle_draws} frames drawn`, pct(d.idle_cpu_percent)],
+    ['CPU on the menu 3-13 s after it shows (page thread; all browsers)', `${pct(w.idle_cpu_percent)}; ${pct(w.idle_browser_cpu_percent)}, ${w.idle_draws} frames drawn`, pct(d.idle_cpu_percent)],
     ['3-D figure turning: frames drawn per second', val(w.figure_fps), val(d.figure_fps)],
     ['3-D figure turning: CPU (page thread; all browser processes)', `${pct(w.figure_cpu_percent)}; ${pct(w.figure_browser_cpu_percent)}`, pct(d.figure_cpu_percent)],
-    ['bare canvas page at rest: CPU (page thread); the menu over it', `${pct(f.bare_rest_cpu_percent)}; ${ratio(w.idle_cpu_percent, f.bare_rest_cpu_percent)}`, 'n/a'],
-    ['menu at rest a minute later (after-load collections done); bare page 20 s later', `${pct(w.settled_cpu_percent)}, ${w.settled_draws} frames drawn; ${pct(f.bare_settled_cpu_percent)}; ${ratio(w.settled_cpu_percent, f.bare_settled_cpu_percent)}`, 'n/a'],
+    ['bare canvas page 3-13 s after its load (page thread)', pct(f.bare_rest_cpu_percent), 'n/a'],
     [`bare putImageData ${f.bare_rect.join('x')} at 60 Hz: CPU (page thread); turning over it`, `${pct(f.bare_put_image_data_cpu_percent)}; ${ratio(w.figure_cpu_percent, f.bare_put_image_data_cpu_percent)}`, 'n/a'],
     ['skin page, figure at rest: CPU (page thread)', `${pct(w.skin_rest_cpu_percent)}, ${w.skin_rest_draws} frames drawn`, pct(d.skin_rest_cpu_percent)],
   ];
   console.log(`${'figure'.padEnd(62)} ${'web (headless Chromium, no GPU)'.padEnd(52)} desktop window`);
   for (const [f, web_value, desk] of rows) console.log(`${f.padEnd(62)} ${web_value.padEnd(52)} ${desk}`);
+  console.log(`at rest on the menu once settled, ${rest_from_load / 1000}-${(rest_from_load + rest_window) / 1000} s after each page's load, the three at once (page thread):`);
+  for (const x of r) {
+    const wakes = (k) => `${x[k].wakes} timer wake${x[k].wakes === 1 ? '' : 's'}, ${x[k].draws} frames drawn`;
+    console.log(`  load ${x.load_average.join(' ')}: interstitial fills ${pct(x.fill.cpu_percent)} (${wakes('fill')}), ` +
+                `${ratio(x.fill.cpu_percent, x.bare.cpu_percent)} the bare page's ${pct(x.bare.cpu_percent)}; ` +
+                `interstitial=nofill ${pct(x.nofill.cpu_percent)} (${wakes('nofill')}), ${ratio(x.nofill.cpu_percent, x.bare.cpu_percent)}`);
+  }
   console.log(`load average (1, 5, 15 min): before ${load_before.join(' ')}, after the page ${load_web.join(' ')}, at the end ${load_after.join(' ')}`);
   if (d.skipped) console.log(`desktop figures not measured: ${d.skipped}`);
-  console.log(JSON.stringify({web: w, floors: f, desktop: d, load_average: {before: load_before, after_web: load_web, end: load_after}}, null, 2));
+  console.log(JSON.stringify({web: w, floors: f, rest: r, desktop: d, load_average: {before: load_before, after_web: load_web, end: load_after}}, null, 2));
 }
 
 main().catch((e) => { console.error(e); process.exit(1); });
