@@ -17,10 +17,12 @@ std::string percent_label(float i) { return std::to_string(std::lround(i * 100.0
 
 // The counter is single precision on purpose: after 99 additions of 0.01 it is still just
 // below 1, so every fill makes exactly 100 steps and its last label reads 100%.
-engine::Sequence fill(engine::Ref<engine::Image> bar, std::optional<engine::Ref<engine::Text>> percent) {
+engine::Sequence fill(engine::Ref<engine::Image> bar, std::optional<engine::Ref<engine::Text>> percent,
+                      std::function<float()> allowed) {
     float i = 0.01f;
     for (;;) {
         co_await engine::seconds(0.05);
+        while (allowed && i > allowed()) co_await engine::seconds(0.05);
         bar->set_fill_amount(i);
         if (percent) (*percent)->set_text(percent_label(i));
         i += 0.01f;

@@ -1,6 +1,7 @@
 #pragma once
 // The install buttons' progress fills. Each class keeps its own flag `A`, set once a fill of
 // that class has completed; from then on a tap loads the class's scene instead.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,9 @@ std::string percent_label(float i);
 
 // The fill every install bar makes: 100 steps of 0.05 s, each setting the bar (and the percent
 // label, when there is one) to the counter. Each class awaits it, then sets its end state.
-engine::Sequence fill(engine::Ref<engine::Image> bar, std::optional<engine::Ref<engine::Text>> percent);
+// `allowed`, when given, holds a step back until it says the fill may go that far (the share of
+// a package's bytes fetched): the same steps, later.
+engine::Sequence fill(engine::Ref<engine::Image> bar, std::optional<engine::Ref<engine::Text>> percent,
+                      std::function<float()> allowed = {});
 
 }  // namespace install

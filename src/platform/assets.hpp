@@ -10,6 +10,12 @@
 
 namespace platform {
 
+// How much of an asset being fetched has come, in bytes (`total` 0 while it is not known).
+struct FetchProgress {
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+};
+
 class AssetRequest : public AsyncOp {
 public:
     bool connection_error() const { return m_connection_error; }
@@ -19,6 +25,11 @@ public:
     bool write_failed() const { return m_write_failed; }
     const std::string& error() const { return m_error; }
     const std::vector<std::uint8_t>& body() const { return m_body; }
+    // The bytes fetched so far of a fetch (Assets::fetch).
+    FetchProgress progress() const { return m_progress; }
+
+    // The backend tells the bytes of a fetch as they come.
+    void set_progress(FetchProgress progress) { m_progress = progress; }
 
     // Backends complete a request on the main thread.
     void complete(std::vector<std::uint8_t> body) {
@@ -42,6 +53,7 @@ private:
     bool m_write_failed = false;
     std::string m_error;
     std::vector<std::uint8_t> m_body;
+    FetchProgress m_progress;
 };
 
 class Assets {
@@ -53,6 +65,15 @@ public:
     // only when complete; on failure the earlier file stays. No body is kept.
     virtual std::shared_ptr<AssetRequest> copy_to_file(const std::string& location,
                                                        const std::string& target) = 0;
+    // Has the asset at hand for the reads that follow, with no body. A device that fetches its
+    // big files when first needed fetches it here (its bytes told as they come, a failed fetch a
+    // connection error, asked again it fetches afresh); elsewhere it is at hand: done at once.
+    virtual std::shared_ptr<AssetRequest> fetch(const std::string& location) {
+        (void)location;
+        auto request = std::make_shared<AssetRequest>();
+        request->complete({});
+        return request;
+    }
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include "install/content_opener.hpp"
 #include "install/load_file.hpp"
+#include "install/package_fetch.hpp"
 #include "install/skin_pack.hpp"
 #include "screens/down.hpp"
 #include "screens/main_controller/main_controller.hpp"
@@ -29,6 +30,7 @@ void reset_app_state() {
     Splash1::reset_statics();
     sp::reset_statics();
     VideoReadiness::reset_statics();
+    install::PackageFetch::reset_statics();
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "engine/runtime.hpp"
 #include "install/content_opener.hpp"
 #include "install/delivery.hpp"
+#include "install/package_fetch.hpp"
 #include "platform/system.hpp"
 #include "profile/app_profile.hpp"
 #include "profile/language.hpp"
@@ -31,6 +32,9 @@ void down::describe(engine::TypeBuilder<down>& t) {
 
 void down::OpenFile1() {
     if (SelectMod::MOD != 1 && SelectMod::MOD != 2) return;
+    // The package's fetch failed while the bar filled: the button's "Try again" fetches it again,
+    // and the bar goes on as its bytes come.
+    if (install::PackageFetch::retry()) return;
     m_handed.clear();  // a report about an earlier copy is not this one's
     show(install::CardState::Sending);
     start_sequence(SelectMod::MOD == 1 ? BeginDownloadingContent1() : BeginDownloadingContent2());

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/runtime.hpp"
 #include "platform/ad_network.hpp"
 #include "profile/language.hpp"
 #include "profile/strings.hpp"
 #include "install/load_file.hpp"
+#include "install/package_fetch.hpp"
 
 namespace {
 
@@ -52,9 +54,24 @@ void InstallReadiness::describe(engine::TypeBuilder<InstallReadiness>& t) {
         .optional("label", &InstallReadiness::label)
         .optional("button", &InstallReadiness::button)
         .optional("reason", &InstallReadiness::reason)
-        .optional("ready", &InstallReadiness::ready);
+        .optional("ready", &InstallReadiness::ready)
+        .optional("button_label", &InstallReadiness::button_label)
+        .optional("button_icon", &InstallReadiness::button_icon)
+        .optional("shows_fetch", &InstallReadiness::shows_fetch);
 }
 ENGINE_COMPONENT(InstallReadiness);
+
+namespace {
+
+// What the panel shows of the package's fetch: changes with its state and its byte counts.
+std::pair<std::uint64_t, std::uint64_t> fetch_shown(bool shows_fetch) {
+    if (!shows_fetch) return {0, 0};
+    if (!install::PackageFetch::fetching()) return {0, install::PackageFetch::failed() ? 1 : 0};
+    const auto p = install::PackageFetch::progress();
+    return {p.done + 1, p.total};
+}
+
+}  // namespace
 
 void InstallReadiness::on_enable() {
     show(bar->fill_amount());
@@ -65,20 +82,51 @@ void InstallReadiness::on_enable() {
 // bar changes only when a new fill starts, so it is looked at less often.
 engine::Sequence InstallReadiness::watch() {
     float shown = bar->fill_amount();
+    auto fetch = fetch_shown(shows_fetch);
     for (;;) {
         co_await engine::seconds(shown >= full ? 0.5 : 0.05);
         const float now = bar->fill_amount();
-        if (now != shown) show(now);
+        const auto fetch_now = fetch_shown(shows_fetch);
+        if (now != shown || fetch_now != fetch) show(now);
         shown = now;
+        fetch = fetch_now;
     }
 }
 
 void InstallReadiness::show(float fill) {
     const bool is_ready = fill >= full;
+    // A fetch matters while the bar waits for it; a full bar has its package.
+    const bool failed = shows_fetch && !is_ready && install::PackageFetch::failed();
+    const bool fetching = shows_fetch && !is_ready && install::PackageFetch::fetching();
+    const Language language = profile::current_language();
     if (label) label->set_text(fill > 0 ? install::percent_label(fill) : "");
-    if (button) button->set_interactable(is_ready, reason ? reason->text() : "the bar is not full yet");
-    if (reason) reason.object().set_active(!is_ready);
+    if (reason) {
+        if (failed) reason->set_text(profile::text("install.fetch_failed", language));
+        else if (fetching) reason->set_text(install::fetching_line(install::PackageFetch::progress(), language));
+        else if (!reason->key().empty()) reason->set_text(profile::text(reason->key(), language));
+        reason.object().set_active(!is_ready);
+    }
+    if (button) button->set_interactable(is_ready || failed, reason ? reason->text() : "the bar is not full yet");
+    show_retry(failed);
     if (ready) ready.object().set_active(is_ready);
+}
+
+// "Try again" looks as on the install card: its words and the retry icon in the button.
+void InstallReadiness::show_retry(bool retry) {
+    if (retry == m_retry_shown) return;
+    m_retry_shown = retry;
+    if (button_label) {
+        if (retry) m_label_before = button_label->text();
+        button_label->set_text(retry ? profile::text("handoff.try_again", profile::current_language()) : m_label_before);
+    }
+    if (button_icon && button_icon->image()) {
+        if (retry) {
+            m_icon_before = button_icon->image()->sprite();
+            m_icon_shown_before = button_icon->active_self();
+        }
+        button_icon->image()->set_sprite(retry ? "icon_retry.png" : m_icon_before);
+        button_icon->set_active(retry || m_icon_shown_before);
+    }
 }
 
 // ---- VideoReadiness ----

@@ -1,6 +1,8 @@
 #pragma once
 // What the waits show: the start-up bar that keeps moving while the app starts, and the install
 // panel's readiness, read from its bar.
+#include <string>
+
 #include "engine/component.hpp"
 #include "engine/ref.hpp"
 #include "engine/registry.hpp"
@@ -23,7 +25,10 @@ private:
 
 // Reads the install bar and shows where it is: its percent, the ready note when full, and the
 // delivery button disabled, with its reason shown, until then. A check screen, whose button
-// starts its own fill and writes its own percent, takes the ready note alone.
+// starts its own fill and writes its own percent, takes the ready note alone. While the add-on's
+// package is fetched (install::PackageFetch), on the panel whose fill waits for it
+// (`shows_fetch`), the reason says how many bytes have come; a failed fetch turns the button into
+// "Try again" (its label and icon, when given), which fetches again.
 class InstallReadiness : public engine::Component {
 public:
     static void describe(engine::TypeBuilder<InstallReadiness>& t);
@@ -32,12 +37,19 @@ public:
     engine::Ref<engine::Button> button;  // optional
     engine::Ref<engine::Text> reason;    // optional
     engine::Ref<engine::Text> ready;   // optional
+    engine::Ref<engine::Text> button_label;   // optional
+    engine::Ref<engine::Node> button_icon;    // optional
+    bool shows_fetch = false;
 
     void on_enable() override;
 
 private:
     engine::Sequence watch();
     void show(float fill);
+    void show_retry(bool retry);
+    bool m_retry_shown = false;
+    std::string m_label_before, m_icon_before;
+    bool m_icon_shown_before = false;
 };
 
 // A prompt's "watch a video" button, disabled with its reason shown while the ad network has no

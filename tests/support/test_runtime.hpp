@@ -69,6 +69,15 @@ public:
     std::shared_ptr<platform::AssetRequest> get(const std::string& location) override;
     std::shared_ptr<platform::AssetRequest> copy_to_file(const std::string& location,
                                                          const std::string& target) override;
+    // fetch() is done at once, as where the assets are at hand, unless `fetch_slowly`: then each
+    // fetch waits in `fetches` for the test to tell its bytes and end it, as a slow network does.
+    bool fetch_slowly = false;
+    std::vector<std::pair<std::string, std::shared_ptr<platform::AssetRequest>>> fetches;
+    std::shared_ptr<platform::AssetRequest> fetch(const std::string& location) override {
+        if (!fetch_slowly) return platform::Assets::fetch(location);
+        fetches.emplace_back(location, std::make_shared<platform::AssetRequest>());
+        return fetches.back().second;
+    }
 
 private:
     void finish(std::function<void()> completion);

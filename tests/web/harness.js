@@ -15,7 +15,9 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applica
                '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.script': 'text/plain'};
 
 // `hooks.answer(name)`: bytes to send for /name instead of the file, or a promise of them, or
-// undefined for the file itself; `hooks.site`: another built site to serve. `sent` counts the
+// {pieces, gap, length} for a slow network (the pieces `gap` ms apart under a Content-Length of
+// `length`, the whole of them by default: the connection is cut after them when that is more),
+// or undefined for the file itself; `hooks.site`: another built site to serve. `sent` counts the
 // bytes that went over the wire, per file name, and `coded` the encoding each last went out in.
 async function serve(hooks = {}) {
   const sent = {}, coded = {};
@@ -29,6 +31,17 @@ async function serve(hooks = {}) {
     const name = path.basename(full);
     const other = hooks.answer && await hooks.answer(name);
     if (other === null) return req.socket.destroy();
+    if (other && other.pieces) {
+      const given = other.pieces.reduce((n, p) => n + p.length, 0), whole = other.length || given;
+      res.writeHead(200, {'Content-Type': types[path.extname(full)] || 'application/octet-stream', 'Content-Length': whole,
+                          'Cache-Control': 'no-store'});
+      for (const piece of other.pieces) {
+        await new Promise((ok) => setTimeout(ok, other.gap));
+        res.write(piece);
+        sent[name] = (sent[name] || 0) + piece.length;
+      }
+      return whole > given ? req.socket.destroy() : res.end();
+    }
     if (other === undefined && (!full.startsWith(dir) || !fs.existsSync(full) || !fs.statSync(full).isFile())) {
       res.writeHead(404).end();
       return;

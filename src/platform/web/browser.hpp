@@ -24,8 +24,9 @@ void packdeck_js_fail(const char* message);
 void packdeck_js_note(const char* message);
 void packdeck_js_started();
 // Starts the page's fetch of a product file it left out of the first download; 0 when it is not
-// one of those (or failed a moment ago). The end is told to packdeck_file_arrived.
-int packdeck_js_fetch_file(const char* path);
+// one of those (or failed a moment ago, unless `again`). Its bytes are told to
+// packdeck_file_progress as they come, its end to packdeck_file_arrived.
+int packdeck_js_fetch_file(const char* path, int again);
 // A script's `shot NAME`: the PNG's bytes, kept by the page as window.packdeckShots[NAME].
 void packdeck_js_shot(const char* name, const std::uint8_t* png, std::size_t size);
 // What the page API says now (JSON: {"ping": ..., "tcData": ... or null}).

@@ -112,15 +112,20 @@ mergeInto(LibraryManager.library, {
   },
 
   // A product file the page fetches when first needed (window.packdeckFetchLater): fetched,
-  // checked, written where the program looks for it, and told to packdeck_file_arrived whatever
-  // the outcome. One that failed is not asked for again for a while (a drawing asks every frame).
-  packdeck_js_fetch_file: function (path) {
+  // checked, written where the program looks for it, its bytes told to packdeck_file_progress as
+  // they come and its end to packdeck_file_arrived whatever the outcome. One that failed is not
+  // asked for again for a while (a drawing asks every frame) unless the user asks `again`.
+  packdeck_js_fetch_file: function (path, again) {
     var p = UTF8ToString(path), name = p.split('/').pop();
     var f = Module.packdeckFetches = Module.packdeckFetches || {pending: {}, failed: {}};
     if (f.pending[p]) return 1;
-    if (f.failed[p] && Date.now() - f.failed[p] < 10000) return 0;
-    var fetching = p === '/product/assets/' + name && window.packdeckFetchLater && window.packdeckFetchLater(name);
+    if (!again && f.failed[p] && Date.now() - f.failed[p] < 10000) return 0;
+    var fetching = p === '/product/assets/' + name && window.packdeckFetchLater &&
+      window.packdeckFetchLater(name, function (done, total) {
+        Module.ccall('packdeck_file_progress', null, ['string', 'number', 'number'], [p, done, total]);
+      });
     if (!fetching) return 0;
+    delete f.failed[p];
     f.pending[p] = fetching.then(function (bytes) {
       FS.mkdirTree(p.slice(0, p.lastIndexOf('/')));
       FS.writeFile(p, bytes);

@@ -8,6 +8,8 @@ namespace platform::web {
 class InlineAssets : public posix::FolderAssets {
 public:
     explicit InlineAssets(MainThread& main_thread) : FolderAssets(main_thread) {}
+    // A file the page left out of its first download is fetched (afresh after a failure).
+    std::shared_ptr<AssetRequest> fetch(const std::string& location) override;
 
 private:
     void run_job(const std::string& source, std::function<void()> job) override;
