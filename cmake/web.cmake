@@ -29,6 +29,14 @@ file(CREATE_LINK /usr/include/nlohmann ${host_headers}/nlohmann SYMBOLIC)
 set(web_flags -mtail-call -fno-optimize-sibling-calls -fwasm-exceptions)
 add_compile_options(${web_flags})
 add_link_options(${web_flags})
+# How the code is optimised, compiled and linked (the link's level also picks binaryen's wasm-opt
+# passes); given after the build type's own flags, so they win.
+set(PACKDECK_WEB_OPT "-O3" CACHE STRING "optimisation flags of the web build's compile")
+set(PACKDECK_WEB_LINK_OPT "${PACKDECK_WEB_OPT}" CACHE STRING "optimisation flags of the web build's link")
+separate_arguments(web_opt UNIX_COMMAND "${PACKDECK_WEB_OPT}")
+separate_arguments(web_link_opt UNIX_COMMAND "${PACKDECK_WEB_LINK_OPT}")
+add_compile_options(${web_opt})
+add_link_options(${web_link_opt})
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/platform/web/compat)
 include_directories(SYSTEM ${host_headers} ${PACKDECK_WEB_DEPS}/include ${PACKDECK_WEB_DEPS}/include/SDL2)
 
