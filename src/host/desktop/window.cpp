@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +56,10 @@ std::string no_display() {
 // from another thread (an asset read): nothing wakes it for nothing. Only while a frame must
 // run (a wait tested every frame, input to handle) does it step at the frame rate.
 constexpr double active_sleep = 1.0 / 60.0;
-// Seconds of sleep ahead past which the window rests (Renderer::rest).
+// The window rests (Renderer::rest) before a sleep of more than `rest_after` seconds ahead, once
+// nothing has been drawn for `rest_quiet` seconds.
 constexpr double rest_after = 5.0;
+constexpr double rest_quiet = 1.0;
 
 // The keyboard's keys of the focus road: Tab and Shift+Tab, Enter and Space, the arrows.
 std::optional<NavKey> nav_key(const SDL_Keysym& k) {
@@ -233,16 +236,37 @@ private:
             const double due = std::min(rt.next_due_time(), next_device_change(m_host));
             if (std::isfinite(due)) wait = (due - rt.time()) / m_host.options().time_scale;
         }
-        // A long sleep (the menu at rest; not a countdown's second) lets go of what only speeds
-        // up the next change.
-        if (wait > rest_after) m_renderer->rest();
+        SDL_Event e;
+        // Before a long sleep (the menu at rest; not a countdown's second), once the drawing has
+        // been left alone a while (not between the taps of a burst, nor after each of a run of
+        // exposes), the renderer lets go of what only speeds up the next change. That moment is
+        // waited for first, with no frame stepped at it.
+        if (m_drawn_since_rest && wait > rest_after) {
+            const double quiet = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_last_drawn).count();
+            if (quiet < rest_quiet) {
+                const double first = rest_quiet - quiet;
+                if (SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(first * 1000)))) {
+                    handle(e);
+                    pump();
+                    return;
+                }
+                wait -= first;
+            }
+            m_renderer->rest();
+            m_drawn_since_rest = false;
+        }
         // -1: until an event. Past about 24 days the milliseconds would overflow; as good as for ever.
         const int ms = wait < 2e6 ? std::max(0, static_cast<int>(std::ceil(wait * 1000))) : -1;
-        SDL_Event e;
         if (SDL_WaitEventTimeout(&e, ms)) {
             handle(e);
             pump();
         }
+    }
+
+    void drawn() {
+        ++m_draws;
+        m_last_drawn = std::chrono::steady_clock::now();
+        m_drawn_since_rest = true;
     }
 
     void pump() {
@@ -264,7 +288,7 @@ private:
         if (changed.w <= 0 || changed.h <= 0) return;
         SDL_RenderFlush(m_sdl);
         SDL_UpdateWindowSurfaceRects(m_window, &changed, 1);
-        ++m_draws;
+        drawn();
     }
 
     void draw() { draw(device_overlays(m_host)); }
@@ -274,7 +298,7 @@ private:
         m_renderer->draw(m_host.runtime().scene(), pointers(overlays));
         SDL_RenderPresent(m_sdl);
         m_drawn = std::move(overlays);
-        ++m_draws;
+        drawn();
     }
 
     // Window points to canvas units (the output may have more pixels than points).
@@ -386,6 +410,8 @@ private:
     std::uint64_t m_revision = 0;
     std::vector<render::Overlay> m_drawn;  // the device's screens as last drawn
     long m_draws = 0;
+    std::chrono::steady_clock::time_point m_last_drawn{};
+    bool m_drawn_since_rest = false;  // the renderer holds what a rest lets go of
     int m_key_shots = 0;
     PointerGestures m_gestures;
     SdlInput m_input;
