@@ -112,6 +112,16 @@ void BM_DeliverPackage(benchmark::State& state) {
     engine::Runtime runtime(clock, queue, {});
     platform::desktop::FileAssets assets(queue);
     runtime.set_wait_for_io(true);  // a frame waits for the copy, then takes its completion
+    auto deliver = [&] {
+        auto request = assets.copy_to_file(f.package.string(), f.delivered.string());
+        while (!request->done()) {
+            clock.advance_frame();
+            runtime.frame();
+        }
+        return request;
+    };
+    static bool warm = false;  // the first, untimed, makes the copy every timed one replaces
+    if (!warm) warm = !deliver()->failed();
     for (auto _ : state) {
         state.PauseTiming();
         figures.peak_reset = reset_peak() && figures.peak_reset;
@@ -119,11 +129,7 @@ void BM_DeliverPackage(benchmark::State& state) {
         state.ResumeTiming();
 
         const auto started = std::chrono::steady_clock::now();
-        auto request = assets.copy_to_file(f.package.string(), f.delivered.string());
-        while (!request->done()) {
-            clock.advance_frame();
-            runtime.frame();
-        }
+        const auto request = deliver();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
 
         state.PauseTiming();
@@ -142,14 +148,19 @@ void BM_DeliverPackage(benchmark::State& state) {
 void BM_CpSameFile(benchmark::State& state) {
     const Files& f = files();
     const std::string src = f.package.string(), dst = f.copied.string();
-    for (auto _ : state) {
-        const auto started = std::chrono::steady_clock::now();
+    auto cp = [&] {
         std::vector<char*> argv = {const_cast<char*>("cp"), const_cast<char*>(src.c_str()),
                                    const_cast<char*>(dst.c_str()), nullptr};
         pid_t pid = 0;
         int status = 0;
-        if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0 ||
-            ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return ::posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) == 0 && ::waitpid(pid, &status, 0) == pid &&
+               WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    static bool warm = false;  // as the delivery's
+    if (!warm) warm = cp();
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        if (!cp()) {
             state.SkipWithError("cp failed");
             break;
         }
@@ -159,15 +170,20 @@ void BM_CpSameFile(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kPackageBytes));
 }
 
-// Both replace an existing copy, as a second install does; the first round warms the disk cache.
-BENCHMARK(BM_CpSameFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_DeliverPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_CpSameFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_DeliverPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// Both replace an existing copy, as a second install does (each makes its copy first, untimed,
+// which also warms the disk cache); one copy a repetition, the repetitions of the two
+// interleaved at random, so that each sees the disk and memory as busy as the other.
+BENCHMARK(BM_CpSameFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(10);
+BENCHMARK(BM_DeliverPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(10);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);  // a flag given on the command line wins
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     int rc = 0;
