@@ -144,6 +144,7 @@ private:
         bool again = false;              // decoded straight into the output, or let go at rest: decoded when next drawn
         float least_kept = 0;            // let go at rest: decoded again at no less than the size it had
         std::vector<Uint8> alpha;        // each texel's, for the small pictures (skins)
+        std::vector<Uint8> texels;       // the small pictures' RGBA texels as their texture holds them
         bool held() const { return texture || surface; }
     };
     Picture& picture(const std::string& name, const SDL_FRect* box = nullptr);

@@ -15,6 +15,7 @@
 #include "platform/render/png_size.hpp"
 #include "platform/render/renderer_shared.hpp"
 #include "platform/render/skin_figure.hpp"
+#include "platform/render/soft_geometry.hpp"
 #include "platform/render/surface_blit.hpp"
 
 namespace platform::render {
@@ -163,6 +164,7 @@ bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into
     into.surface = nullptr;
     into.again = false;
     into.alpha.clear();
+    into.texels.clear();
     const std::string found = find_picture(name);
     if (found.empty()) return false;
     int w = 0, h = 0;
@@ -204,6 +206,12 @@ bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into
     }
     into.kept_width = s->w;
     into.kept_height = s->h;
+    // A skin's texels as its texture will hold them, for the figure's faces drawn straight.
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32 && s->w * s->h <= kSkinTexels)
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+            into.texels.insert(into.texels.end(), row, row + s->w * 4);
+        }
     m_loaded = m_loaded || decoded;
     // Drawn from its own pixels where the output is a surface: the texture SDL's software
     // renderer would make of them is a copy of them in the same format, so the same pixels come
@@ -377,8 +385,14 @@ void Renderer::draw_figure(const engine::SkinModel& model, const SDL_FRect& box)
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);  // its faces are shaded through their vertices
-    if (!m_vertices.empty())
-        SDL_RenderGeometry(m_renderer, t, m_vertices.data(), static_cast<int>(m_vertices.size()), nullptr, 0);
+    if (m_vertices.empty()) return;
+    Texels texels;
+    const auto it = m_pictures.find(model.texture());
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if (it != m_pictures.end() && it->second.texels.size() == static_cast<std::size_t>(tw) * static_cast<std::size_t>(th) * 4)
+        texels = {it->second.texels.data(), tw, th};
+    render_geometry(m_renderer, t, texels, output_surface(), m_vertices.data(), static_cast<int>(m_vertices.size()));
 }
 
 }  // namespace platform::render
