@@ -25,8 +25,9 @@ file(CREATE_LINK /usr/include/nlohmann ${host_headers}/nlohmann SYMBOLIC)
 # WebAssembly tail calls carry the coroutines' symmetric hand-off. Only the calls that must be
 # tail calls are: this compiler's own sibling-call tail calls hand a callee pointers into the
 # caller's frame after it is gone (a shared_ptr argument's control block came back freed).
-# Exceptions are WebAssembly's own.
-set(web_flags -mtail-call -fno-optimize-sibling-calls -fwasm-exceptions)
+# Exceptions are WebAssembly's own. The compiler may use WebAssembly's vector operations (every
+# browser with tail calls has them): pixel loops fill and blend four pixels at a time.
+set(web_flags -mtail-call -fno-optimize-sibling-calls -fwasm-exceptions -msimd128)
 add_compile_options(${web_flags})
 add_link_options(${web_flags})
 # How the code is optimised, compiled and linked (the link's level also picks binaryen's wasm-opt
@@ -55,6 +56,9 @@ file(GLOB automation_sources CONFIGURE_DEPENDS src/host/*.cpp src/host/web/*.cpp
 add_executable(packdeck ${platform_sources} ${engine_sources} ${app_sources} ${portable_sources} ${web_sources}
                ${automation_sources})
 target_include_directories(packdeck PRIVATE src)
+# The program's memcpy is WebAssembly's block copy (bulk memory, which every browser with tail
+# calls has). Only there: this toolchain would make thread_local storage real with it elsewhere.
+set_source_files_properties(src/platform/web/system/memory_copy.cpp PROPERTIES COMPILE_OPTIONS -mbulk-memory)
 target_compile_definitions(packdeck PRIVATE PACKDECK_VERSION="${PROJECT_VERSION}" PACKDECK_INSTALLED_PRODUCT="product")
 set_target_properties(packdeck PROPERTIES SUFFIX ".js")
 target_link_libraries(packdeck PRIVATE

@@ -31,6 +31,9 @@ namespace {
 // frames); an ad screen's countdown or a notice needs a tenth of a second.
 constexpr double kActiveAfterInput = 0.5;  // wall seconds
 constexpr double kShowingSleep = 0.1;
+// Something due within a frame (a figure's next step) keeps the loop on the animation frames: a
+// browser timer to wake it would cost a round trip each frame and come no sooner.
+constexpr double kFrame = 1.0 / 60;
 
 class Page {
 public:
@@ -150,6 +153,7 @@ private:
         if (m_host.app_covered() || !m_host.notice().empty()) wait = kShowingSleep;
         const double due = rt.next_due_time();
         if (std::isfinite(due)) wait = std::min(wait, (due - rt.time()) / m_host.options().time_scale);
+        if (wait <= kFrame) return;
         m_sleeping = true;
         emscripten_pause_main_loop();
         packdeck_js_wake_after(std::isfinite(wait) ? std::max(0, static_cast<int>(std::ceil(wait * 1000))) : -1);

@@ -61,9 +61,12 @@ void Offscreen::make_opaque(const SDL_Rect& r) {
     SDL_Rect in{};
     const SDL_Rect all{0, 0, m_surface->w, m_surface->h};
     if (!SDL_IntersectRect(&r, &all, &in)) return;
+    // Whole pixels at a time (the fourth byte is the top one of each), which the compiler
+    // turns into vector operations where it can.
+    const Uint32 opaque = SDL_BYTEORDER == SDL_BIG_ENDIAN ? 0xFFu : 0xFF000000u;
     for (int y = in.y; y < in.y + in.h; ++y) {
-        auto* p = static_cast<Uint8*>(m_surface->pixels) + y * m_surface->pitch + in.x * 4 + 3;
-        for (int x = 0; x < in.w; ++x, p += 4) *p = 255;
+        auto* p = reinterpret_cast<Uint32*>(static_cast<Uint8*>(m_surface->pixels) + y * m_surface->pitch) + in.x;
+        for (int x = 0; x < in.w; ++x) p[x] |= opaque;
     }
 }
 
