@@ -30,12 +30,25 @@ file(CREATE_LINK /usr/include/nlohmann ${host_headers}/nlohmann SYMBOLIC)
 set(web_flags -mtail-call -fno-optimize-sibling-calls -fwasm-exceptions -msimd128)
 add_compile_options(${web_flags})
 add_link_options(${web_flags})
-# How the code is optimised, compiled and linked (the link's level also picks binaryen's wasm-opt
-# passes); given after the build type's own flags, so they win.
-set(PACKDECK_WEB_OPT "-O3" CACHE STRING "optimisation flags of the web build's compile")
-set(PACKDECK_WEB_LINK_OPT "${PACKDECK_WEB_OPT}" CACHE STRING "optimisation flags of the web build's link")
-separate_arguments(web_opt UNIX_COMMAND "${PACKDECK_WEB_OPT}")
-separate_arguments(web_link_opt UNIX_COMMAND "${PACKDECK_WEB_LINK_OPT}")
+# How the code is optimised (measured in docs/web.md: -Oz throughout makes the wasm 12 % smaller,
+# 8 % as gzip, but binaryen's -Oz passes at the link cost the turning figure's frames): the code for
+# size, the drawing's own sources (each frame's pixels) for speed, the link at -O3. Given after
+# the build type's flags, so they win; each setting empty keeps that measured choice.
+set(PACKDECK_WEB_OPT_COMPILE "" CACHE STRING "optimisation flags of the web build's compile (empty: -Oz)")
+set(PACKDECK_WEB_OPT_DRAW "" CACHE STRING "optimisation flags of the drawing's sources (empty: -O3)")
+set(PACKDECK_WEB_OPT_LINK "" CACHE STRING "optimisation flags of the link and binaryen's passes (empty: -O3)")
+set(web_opt -Oz)
+set(web_draw_opt -O3)
+set(web_link_opt -O3)
+if(PACKDECK_WEB_OPT_COMPILE)
+  separate_arguments(web_opt UNIX_COMMAND "${PACKDECK_WEB_OPT_COMPILE}")
+endif()
+if(PACKDECK_WEB_OPT_DRAW)
+  separate_arguments(web_draw_opt UNIX_COMMAND "${PACKDECK_WEB_OPT_DRAW}")
+endif()
+if(PACKDECK_WEB_OPT_LINK)
+  separate_arguments(web_link_opt UNIX_COMMAND "${PACKDECK_WEB_OPT_LINK}")
+endif()
 add_compile_options(${web_opt})
 add_link_options(${web_link_opt})
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/src/platform/web/compat)
@@ -53,6 +66,8 @@ list(APPEND web_sources src/web_main.cpp)
 # The shell is the page; the script runner as on the desktop; no product tools.
 file(GLOB automation_sources CONFIGURE_DEPENDS src/host/*.cpp src/host/web/*.cpp src/automation/*.cpp)
 
+file(GLOB draw_sources CONFIGURE_DEPENDS src/platform/render/*.cpp)
+set_source_files_properties(${draw_sources} PROPERTIES COMPILE_OPTIONS "${web_draw_opt}")
 add_executable(packdeck ${platform_sources} ${engine_sources} ${app_sources} ${portable_sources} ${web_sources}
                ${automation_sources})
 target_include_directories(packdeck PRIVATE src)
