@@ -105,14 +105,14 @@ public:
     // "" when the window is up, else why not.
     std::string open() {
         constexpr const char* instead = "; run with --headless --script, or under xvfb-run";
-        // The text libraries load on another core while the display answers SDL.
-        std::thread fonts([] { render::Fonts::start_library(); });
-        struct Join {
-            std::thread& t;
-            ~Join() {
-                if (t.joinable()) t.join();
-            }
-        } join{fonts};
+        // The text libraries load on another core while the display answers SDL, and the first
+        // scene's pictures decode on a third (scaled for the window when the options size it).
+        const int gw = m_host.options().window_width, gh = m_host.options().window_height;
+        const bool sized = gw > 0 || gh > 0;
+        auto ahead = render::prefetch_pictures(m_host.runtime().scene(), m_host.image_dirs(),
+                                               sized ? std::max(gw > 0 ? gw : gh * 9 / 16, 90) : 0,
+                                               sized ? std::max(gh > 0 ? gh : gw * 16 / 9, 160) : 0);
+        std::jthread fonts([] { render::Fonts::start_library(); });
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return "cannot open a window: " + no_display() + " (" + SDL_GetError() + ")" + instead;
         // Without a display SDL falls back to drawing nowhere; that is no window.
@@ -152,6 +152,7 @@ public:
         fonts.join();
         try {
             m_renderer = std::make_unique<render::Renderer>(m_sdl, m_host.image_dirs());
+            m_renderer->take_prefetched(std::move(ahead));
         } catch (const std::exception& e) {
             return e.what();
         }

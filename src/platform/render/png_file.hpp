@@ -30,6 +30,10 @@ std::vector<std::uint8_t> encode_png(const std::uint8_t* rgba, int width, int he
 // A picture preloaded (below) comes back as a surface over the preloaded pixels: read them only.
 SDL_Surface* load_picture(const std::string& path);
 
+// The fast path of load_picture alone, from any thread (it says nothing on failure): null for
+// any other kind of picture, one preloaded, or one that cannot be read.
+SDL_Surface* decode_png_picture(const std::string& path);
+
 // Decodes the PNGs under `dirs` (on `threads` threads) for load_picture to hand out: a process
 // about to fork its workers decodes them once, and the workers share the pixels (copy-on-write)
 // instead of each decoding its own. Call before any other thread loads a picture.

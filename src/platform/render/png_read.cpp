@@ -263,6 +263,29 @@ SDL_Surface* owning_surface(void* pixels, int width, int height) {
     return s;
 }
 
+namespace {
+
+// The fast path of picture_from_bytes (header `head`, sides within bounds): null for any other
+// kind of picture, or damaged data.
+SDL_Surface* fast_picture(const std::vector<std::uint8_t>& file, const PngHeader& head) {
+    const int w = static_cast<int>(head.width), h = static_cast<int>(head.height);
+    const auto stream = rgba_png_stream(file, head);
+    if (stream.empty()) return nullptr;
+    // Pixels every byte of which the decoding writes: not cleared first, as a surface of SDL's
+    // own would be. An RGBA picture is inflated into them as well.
+    const bool rgba = head.colour_type != 2;
+    const std::size_t pitch = static_cast<std::size_t>(w) * 4;
+    const std::size_t room = rgba ? (pitch + 1) * static_cast<std::size_t>(h) : pitch * static_cast<std::size_t>(h);
+    if (auto* pixels = static_cast<std::uint8_t*>(SDL_malloc(room))) {
+        if (decode_stream(stream, w, h, rgba ? 4 : 3, pixels, static_cast<int>(pitch), rgba))
+            if (SDL_Surface* s = owning_surface(pixels, w, h)) return s;
+        SDL_free(pixels);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 SDL_Surface* picture_from_bytes(const std::vector<std::uint8_t>& file, const std::string& name) {
     // A picture is outside input: a header may claim far more than the file holds, and any
     // reader would allocate what it claims.
@@ -273,21 +296,21 @@ SDL_Surface* picture_from_bytes(const std::vector<std::uint8_t>& file, const std
                      kMaxPictureSide);
         return nullptr;
     }
-    const int w = static_cast<int>(head.width), h = static_cast<int>(head.height);
-    if (const auto stream = is_png ? rgba_png_stream(file, head) : std::vector<std::uint8_t>{}; !stream.empty()) {
-        // Pixels every byte of which the decoding writes: not cleared first, as a surface of
-        // SDL's own would be. An RGBA picture is inflated into them as well.
-        const bool rgba = head.colour_type != 2;
-        const std::size_t pitch = static_cast<std::size_t>(w) * 4;
-        const std::size_t room = rgba ? (pitch + 1) * static_cast<std::size_t>(h) : pitch * static_cast<std::size_t>(h);
-        if (auto* pixels = static_cast<std::uint8_t*>(SDL_malloc(room))) {
-            if (decode_stream(stream, w, h, rgba ? 4 : 3, pixels, static_cast<int>(pitch), rgba))
-                if (SDL_Surface* s = owning_surface(pixels, w, h)) return s;
-            SDL_free(pixels);
-        }
-    }
+    if (SDL_Surface* s = is_png ? fast_picture(file, head) : nullptr) return s;
     SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
     return rw ? IMG_Load_RW(rw, 1) : nullptr;
+}
+
+SDL_Surface* decode_png_picture(const std::string& path) {
+    if (!g_preloaded.empty() && g_preloaded.count(std::filesystem::path(path).lexically_normal().string()))
+        return nullptr;
+    bool opened = false;
+    const auto file = file_bytes(path, opened);
+    PngHeader head;
+    if (!opened || !read_png_header(bytes_of(file), head) || head.width > kMaxPictureSide ||
+        head.height > kMaxPictureSide)
+        return nullptr;
+    return fast_picture(file, head);
 }
 
 Straight decode_png_into(const std::string& path, int width, int height, void* pixels, std::size_t room) {

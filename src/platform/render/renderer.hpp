@@ -14,6 +14,7 @@
 #include "engine/node.hpp"
 #include "platform/render/fonts.hpp"
 #include "platform/render/overlay.hpp"
+#include "platform/render/picture_prefetch.hpp"
 #include "platform/render/screen_layout.hpp"
 #include "platform/render/text.hpp"
 
@@ -69,6 +70,9 @@ public:
     // from their own decoded pixels, not copied into textures first, and one that covers it whole
     // may be decoded straight into it. (A software renderer on a window finds its own.)
     void draw_into(SDL_Surface* output, std::size_t room);
+
+    // Pictures decoded ahead, taken as the first whole drawing draws them (and let go after it).
+    void take_prefetched(std::unique_ptr<PicturePrefetch> ahead) { m_prefetch = std::move(ahead); }
 
     // How a label's text is drawn in its box (size taken, whether it fits), in output pixels.
     TextPainter::Fit label_fit(engine::Node& node);
@@ -184,6 +188,7 @@ private:
     std::size_t m_output_room = 0;
     bool m_window_surface = false;    // a software renderer drawing into its window's surface
     bool m_blank = false;             // a whole drawing under way, nothing drawn yet (not even the clear)
+    std::unique_ptr<PicturePrefetch> m_prefetch;
 };
 
 }  // namespace platform::render

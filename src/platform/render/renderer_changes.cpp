@@ -97,6 +97,7 @@ void Renderer::draw_whole() {
     m_still = nullptr;
     m_still_held = false;
     forget_unseen_pictures();
+    m_prefetch.reset();  // what it drew is taken; the rest is decoded when drawn
     if (m_loaded) {
         // A picture is decoded at its full size first: give the pages it took back.
         malloc_trim(0);

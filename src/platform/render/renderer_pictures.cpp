@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "platform/render/png_file.hpp"
+#include "platform/render/picture_prefetch.hpp"
 #include "platform/render/png_size.hpp"
 #include "platform/render/renderer_shared.hpp"
 #include "platform/render/skin_figure.hpp"
@@ -40,40 +42,11 @@ SDL_Rect cover_crop(int tw, int th, float w, float h) {
 }
 
 
-// Every pixel of an RGBA picture fully opaque (other formats are not looked into).
-bool opaque(const SDL_Surface& s) {
-    if (s.format->format != SDL_PIXELFORMAT_RGBA32) return false;
-    for (int y = 0; y < s.h; ++y) {
-        // A row's pixels ANDed together as words: their alpha bytes stay 255 only if each is.
-        const auto* row = static_cast<const Uint8*>(s.pixels) + y * s.pitch;
-        Uint32 all = ~Uint32{0};
-        for (int x = 0; x < s.w; ++x) {
-            Uint32 pixel;
-            std::memcpy(&pixel, row + x * 4, 4);
-            all &= pixel;
-        }
-        Uint8 bytes[4];
-        std::memcpy(bytes, &all, 4);
-        if (bytes[3] != 255) return false;
-    }
-    return true;
-}
-
 engine::Color times(engine::Color c, float k) {
     c.r *= k;
     c.g *= k;
     c.b *= k;
     return c;
-}
-
-// A name from a scene stays inside the image folders.
-bool safe_relative(const std::string& name) {
-    if (name.empty()) return false;
-    const fs::path p(name);
-    if (p.is_absolute()) return false;
-    for (const auto& part : p)
-        if (part == "..") return false;
-    return true;
 }
 
 // The largest rectangle of a picture's proportions inside `box`, centred in it.
@@ -137,15 +110,11 @@ Renderer::Picture& Renderer::picture(const std::string& name, const SDL_FRect* b
 }
 
 std::string Renderer::find_picture(const std::string& name) {
-    if (!safe_relative(name)) {
+    if (std::string found = locate_picture(m_dirs, name); !found.empty()) return found;
+    const fs::path p(name);
+    if (name.empty() || p.is_absolute() || std::find(p.begin(), p.end(), "..") != p.end()) {
         engine::log_error("Image '" + name + "' is not a name inside the image folders");
         return {};
-    }
-    for (const auto& d : m_dirs) {
-        for (const std::string& candidate : {name, name + std::string(".png")}) {
-            std::error_code ec;
-            if (fs::is_regular_file(fs::path(d) / candidate, ec)) return (fs::path(d) / candidate).string();
-        }
     }
     // A device that fetches its pictures when first drawn: not there yet, asked for, drawn once
     // it has come (file_arrived).
@@ -167,8 +136,10 @@ bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into
     into.texels.clear();
     const std::string found = find_picture(name);
     if (found.empty()) return false;
-    int w = 0, h = 0;
-    if (read_png_size(found, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide)) {
+    // Decoded ahead (the first screen's, while the window opened), else below.
+    PicturePrefetch::Decoded ahead = m_prefetch ? m_prefetch->take(found) : PicturePrefetch::Decoded{};
+    int w = ahead.full ? ahead.full->w : 0, h = ahead.full ? ahead.full->h : 0;
+    if (!ahead.full && read_png_size(found, w, h) && (w > kMaxPictureSide || h > kMaxPictureSide)) {
         // Refused from its header: decoding would allocate what the header claims.
         engine::log_error("Image " + found + " is " + std::to_string(w) + "x" + std::to_string(h) +
                           "; a picture must be at most " + std::to_string(kMaxPictureSide) + " on a side");
@@ -176,7 +147,7 @@ bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into
     }
     const float kept = std::max(kept_for(w, h, box), into.least_kept);
     into.least_kept = 0;
-    SDL_Surface* s = load_picture(found);
+    SDL_Surface* s = ahead.full ? ahead.full : load_picture(found);
     if (!s) {
         engine::log_error("Image " + found + " cannot be read: " + IMG_GetError());
         return false;
@@ -185,7 +156,7 @@ bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into
     const bool decoded = !(s->flags & SDL_PREALLOC);
     into.width = s->w;
     into.height = s->h;
-    into.opaque = opaque(*s);
+    into.opaque = ahead.full ? ahead.opaque : opaque_picture(*s);
     into.kept = 1;
     if (s->format->format == SDL_PIXELFORMAT_RGBA32 && s->w * s->h <= kSkinTexels)
         for (int y = 0; y < s->h; ++y)
@@ -193,7 +164,12 @@ bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into
     if (kept < 1) {
         const int sw = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->w) * kept)));
         const int sh = std::max(1, static_cast<int>(std::ceil(static_cast<float>(s->h) * kept)));
-        if (SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, s->format->format)) {
+        if (ahead.small && ahead.small->w == sw && ahead.small->h == sh) {
+            // Scaled ahead by the same blit, to the same size.
+            SDL_FreeSurface(s);
+            s = std::exchange(ahead.small, nullptr);
+            into.kept = kept;
+        } else if (SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, s->format->format)) {
             SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
             if (SDL_BlitScaled(s, nullptr, small, nullptr) == 0) {
                 SDL_FreeSurface(s);
@@ -204,6 +180,7 @@ bool Renderer::load(const std::string& name, const SDL_FRect* box, Picture& into
             }
         }
     }
+    if (ahead.small) SDL_FreeSurface(ahead.small);
     into.kept_width = s->w;
     into.kept_height = s->h;
     // A skin's texels as its texture will hold them, for the figure's faces drawn straight.
