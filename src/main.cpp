@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     o.lang_given = lang->count() > 0;
 
     try {
-        automation::Host host(o);
+        // A window checks the other scenes while its display opens.
+        automation::Host host(o, o.headless ? automation::SceneCheck::at_start : automation::SceneCheck::by_caller);
         if (o.headless) {
             if (o.script.empty()) {
                 std::fprintf(stderr, "--headless needs --script\n");

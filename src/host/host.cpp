@@ -17,7 +17,7 @@
 
 namespace automation {
 
-Host::Host(Options options) : m_options(std::move(options)), m_accessibility(std::make_unique<Accessibility>(*this)) {
+Host::Host(Options options, SceneCheck check) : m_options(std::move(options)), m_accessibility(std::make_unique<Accessibility>(*this)) {
     platform::local_ads::AdOptions ad_options;
     try {
         ad_options = platform::local_ads::parse_ad_options(m_options.ads);
@@ -95,8 +95,19 @@ Host::Host(Options options) : m_options(std::move(options)), m_accessibility(std
         throw StartupError(e.what());
     }
     m_runtime->set_scene_list(scenes);
-    // Every scene of the list is built once now, so a design with a bad scene ends the start with
-    // the file and key named, instead of the splash waiting for a scene that never loads.
+    m_scene_list = scenes;
+    if (check == SceneCheck::at_start) check_scenes();
+    try {
+        m_runtime->load_scene_now(0);
+    } catch (const engine::SceneError& e) {
+        throw StartupError(e.what());
+    }
+}
+
+void Host::check_scenes() {
+    if (m_scenes_checked) return;
+    m_scenes_checked = true;
+    const std::vector<std::string>& scenes = m_scene_list;
     std::set<std::string> built;
     for (std::size_t i = 1; i < scenes.size(); ++i) {
         if (!built.insert(scenes[i]).second || scenes[i] == scenes[0]) continue;
@@ -107,11 +118,6 @@ Host::Host(Options options) : m_options(std::move(options)), m_accessibility(std
         } catch (const std::exception& e) {
             throw StartupError(scenes[i] + ": " + e.what());
         }
-    }
-    try {
-        m_runtime->load_scene_now(0);
-    } catch (const engine::SceneError& e) {
-        throw StartupError(e.what());
     }
 }
 

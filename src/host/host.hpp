@@ -34,10 +34,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// When the scenes of the list besides the first are built once to check them: at start, or by
+// the caller (the window, while the display opens) through check_scenes before anything draws.
+enum class SceneCheck { at_start, by_caller };
+
 class Host {
 public:
-    explicit Host(Options options);
+    explicit Host(Options options, SceneCheck check = SceneCheck::at_start);
     ~Host();
+    // Builds every scene of the list once (the first is built already), so a design with a bad
+    // scene ends the start with the file and key named, instead of the splash waiting for a scene
+    // that never loads. Throws StartupError. Once: later calls do nothing.
+    void check_scenes();
 
     const Options& options() const { return m_options; }
     engine::Runtime& runtime() { return *m_runtime; }
@@ -104,6 +112,8 @@ public:
     std::vector<std::string> image_dirs() const;
 
 private:
+    bool m_scenes_checked = false;
+    std::vector<std::string> m_scene_list;  // as the options named them, for check_scenes
     // The backend's own services, made by each shell's part of the host (host_desktop.cpp,
     // host_web.cpp): the system, the packaged assets and the gallery.
     void start_backends(platform::posix::SystemSettings settings);

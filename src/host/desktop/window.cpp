@@ -20,6 +20,7 @@
 #include "host/host.hpp"
 #include "host/sdl_input.hpp"
 #include "automation/script.hpp"
+#include "host/desktop/display_open.hpp"
 #include "host/desktop/window.hpp"
 #include "engine/changes.hpp"
 #include "engine/log.hpp"
@@ -113,8 +114,10 @@ public:
                                                sized ? std::max(gw > 0 ? gw : gh * 9 / 16, 90) : 0,
                                                sized ? std::max(gh > 0 ? gh : gw * 16 / 9, 160) : 0);
         std::jthread fonts([] { render::Fonts::start_library(); });
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return "cannot open a window: " + no_display() + " (" + SDL_GetError() + ")" + instead;
+        // Meanwhile every scene is built once to check it: a bad one ends the start (StartupError)
+        // before anything is drawn.
+        if (const std::string why = open_display_while([this] { m_host.check_scenes(); }); !why.empty())
+            return "cannot open a window: " + no_display() + " (" + why + ")" + instead;
         // Without a display SDL falls back to drawing nowhere; that is no window.
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER"))
