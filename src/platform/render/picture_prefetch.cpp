@@ -80,6 +80,7 @@ PicturePrefetch::PicturePrefetch(std::vector<std::string> paths, int out_width, 
     for (std::size_t i = 0; i < paths.size(); ++i) m_pending.emplace_back(paths[i], promises[i].get_future());
     m_thread = std::thread([paths = std::move(paths), promises = std::move(promises), out_width, out_height]() mutable {
         for (std::size_t i = 0; i < paths.size(); ++i) promises[i].set_value(decode(paths[i], out_width, out_height));
+        SDL_TLSCleanup();  // whatever SDL kept for this thread (an error said), as its own threads do
     });
 }
 
