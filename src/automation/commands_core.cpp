@@ -127,6 +127,15 @@ std::string drag_cmd(Host& host, const Words& a) {
     return "";
 }
 
+// On a screen that shows only part of the canvas, as a finger's drag or the wheel scrolls it.
+std::string scroll_cmd(Host& host, const Words& a) {
+    double dy = 0;
+    parse_number(a[0], dy);
+    host.runtime().scroll_by(static_cast<float>(dy));
+    host.step_frame();
+    return "";
+}
+
 bool text_shown(Host& host, const std::string& text) {
     if (!text.empty() && host.notice() == text) return true;  // the device's notice over the app
     engine::Scene* scene = host.runtime().scene();
@@ -157,6 +166,7 @@ AUTOMATION_COMMAND(frames, {"frames", 1, 1, [](const Words& a) { return need_who
                             frames_cmd});
 AUTOMATION_COMMAND(tap, {"tap", 1, 2, nullptr, tap_cmd});
 AUTOMATION_COMMAND(tap_node, {"tap-node", 1, 1, nullptr, tap_node_cmd});
+AUTOMATION_COMMAND(scroll, {"scroll", 1, 1, [](const Words& a) { return need_number(a, 0, -1e5, 1e5); }, scroll_cmd});
 AUTOMATION_COMMAND(call, {"call", 1, 2,
                           [](const Words& a) {
                               const auto dot = a[0].find('.');

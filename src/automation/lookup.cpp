@@ -45,6 +45,7 @@ std::vector<engine::Node*> buttons_bound_to(Host& host, const std::string& opera
 
 bool uncovered(Host& host, engine::Node& button) {
     if (host.app_covered()) return false;
+    host.scroll_to(button);  // as a user would, on a screen that shows only part of the canvas
     const engine::Rect r = button.world_rect();
     const engine::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
     if (host.covered_at(centre)) return false;

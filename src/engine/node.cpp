@@ -87,7 +87,7 @@ Rect Node::laid_out(float& grown) const {
             size.y = height;
         }
         cx = size.x / 2 + m_position.x;
-        cy = size.y / 2 - m_position.y;
+        cy = size.y / 2 - m_position.y - (rt ? rt->scroll() : 0);
     }
     return {cx - size.x / 2, cy - size.y / 2, size.x, size.y};
 }

@@ -60,7 +60,8 @@ public:
     // Canvas rectangle, laid out for the screen's height (Runtime::set_canvas_height): a node
     // designed the size of its parent, in its middle, takes the parent's laid-out size (a panel
     // fills the screen), and its children keep to their edge. At the designed 1080x1920 every
-    // node is where the design put it.
+    // node is where the design put it. On a screen that shows less than the canvas, where the
+    // screen shows it: the runtime's scroll is taken off.
     Rect world_rect() const;
     Edge edge() const { return m_edge; }
     void set_edge(Edge e) { m_edge = e; mark_visual_change(); }

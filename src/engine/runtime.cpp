@@ -1,6 +1,7 @@
 #include "engine/runtime.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -51,10 +52,41 @@ Runtime::~Runtime() {
     if (g_current == this) g_current = nullptr;
 }
 
-void Runtime::set_canvas_height(float height) {
-    if (height == m_canvas_height) return;
+void Runtime::set_canvas_height(float height, float view_height) {
+    if (height == m_canvas_height && view_height == m_view_height) return;
     m_canvas_height = height;
+    m_view_height = view_height;
     mark_visual_change();
+    mark_semantic_change();
+    scroll_to(m_scroll);
+}
+
+float Runtime::view_height() const {
+    const float whole = m_canvas_height > 0 ? m_canvas_height : kCanvasHeight;
+    return m_view_height > 0 ? std::min(m_view_height, whole) : whole;
+}
+
+float Runtime::max_scroll() const {
+    const float whole = m_canvas_height > 0 ? m_canvas_height : kCanvasHeight;
+    return std::max(0.0f, whole - view_height());
+}
+
+bool Runtime::scroll_to(float y) {
+    y = std::clamp(std::isfinite(y) ? y : 0.0f, 0.0f, max_scroll());
+    if (y == m_scroll) return false;
+    m_scroll = y;
+    // Every node moved on the screen: drawn again, and placed again for a screen reader.
+    mark_visual_change();
+    mark_semantic_change();
+    return true;
+}
+
+bool Runtime::scroll_into_view(const Rect& r, float bottom_inset) {
+    constexpr float margin = 24;  // canvas units of air around what is shown
+    const float bottom = view_height() - bottom_inset;
+    if (r.y < margin || r.h > bottom - 2 * margin) return scroll_by(r.y - margin);
+    if (r.y + r.h > bottom - margin) return scroll_by(r.y + r.h - bottom + margin);
+    return false;
 }
 
 Runtime& Runtime::current() {

@@ -61,10 +61,22 @@ public:
     void replace_java(platform::Java* java) { m_services.java = java; }
     const Services& services() const { return m_services; }
 
-    // The height of the canvas the screen shows, in canvas units at its 1080 width (a screen
-    // longer than 9:16 shows more than 1920); 0: the designed 1920.
+    // The height of the canvas the scene is laid out for, in canvas units at its 1080 width (a
+    // screen longer than 9:16 shows more than 1920); 0: the designed 1920. `view_height`: how much
+    // of it the screen shows at once (0: all of it). A screen that shows less scrolls the canvas.
     float canvas_height() const { return m_canvas_height; }
-    void set_canvas_height(float height);
+    void set_canvas_height(float height, float view_height = 0);
+    float view_height() const;
+    // How far the canvas is scrolled down (canvas units): nodes' rectangles are where the screen
+    // shows them, so drawing, taps and the accessible layer follow it. 0 when the screen shows
+    // the whole canvas. Each returns whether the scroll moved.
+    float scroll() const { return m_scroll; }
+    float max_scroll() const;
+    bool scroll_to(float y);
+    bool scroll_by(float dy) { return scroll_to(m_scroll + dy); }
+    // Scrolls the least that shows `r` (the screen's canvas units) whole above `bottom_inset`
+    // (what the device covers at the bottom), or its top when it is taller.
+    bool scroll_into_view(const Rect& r, float bottom_inset = 0);
 
     // Time of the current frame (game seconds).
     double time() const { return m_time; }
@@ -135,7 +147,7 @@ public:
     static std::string origin_of(const char* callback, const Component& c);
 
 private:
-    float m_canvas_height = 0;
+    float m_canvas_height = 0, m_view_height = 0, m_scroll = 0;
     // A walk of the tree from a lifecycle callback's point of view: destroys wait for its end.
     struct WalkScope {
         Runtime& rt;

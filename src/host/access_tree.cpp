@@ -120,14 +120,17 @@ Rect united(const Rect& a, const Rect& b) {
     return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
 }
 
+// The canvas as the screen lays it out (longer than 1920 on a longer phone), where it is now:
+// scrolled up on a screen that shows only part of it. What is scrolled away stays in the tree,
+// so a screen reader and the keyboard reach it (the focus scrolls it back).
+Rect canvas_rect(Node& n) {
+    const engine::Runtime* rt = n.scene() ? n.scene()->runtime() : nullptr;
+    const float h = rt && rt->canvas_height() > 0 ? rt->canvas_height() : kCanvasH;
+    return {0, rt ? -rt->scroll() : 0, kCanvasW, h};
+}
+
 // The node's rectangle as drawn: inside every clipping parent and the canvas. Empty when none
 // of it shows.
-// The canvas's height as the screen lays it out (longer than 1920 on a longer phone).
-float canvas_h(Node& n) {
-    const engine::Runtime* rt = n.scene() ? n.scene()->runtime() : nullptr;
-    const float h = rt ? rt->canvas_height() : 0;
-    return h > 0 ? h : kCanvasH;
-}
 
 Rect shown_rect(Node& n) {
     Rect r = n.world_rect();
@@ -138,7 +141,7 @@ Rect shown_rect(Node& n) {
     };
     for (Node* up = n.parent(); up; up = up->parent())
         if (up->clips()) cut(up->world_rect());
-    cut({0, 0, kCanvasW, canvas_h(n)});
+    cut(canvas_rect(n));
     return r;
 }
 
@@ -146,7 +149,8 @@ bool covers_canvas(Node& n) {
     engine::Image* img = n.image();
     if (!img || !img->raycast || (img->color().a <= 0 && img->sprite().empty())) return false;
     const Rect r = n.world_rect();
-    return r.x <= 0.5f && r.y <= 0.5f && r.x + r.w >= kCanvasW - 0.5f && r.y + r.h >= canvas_h(n) - 0.5f;
+    const Rect c = canvas_rect(n);
+    return r.x <= 0.5f && r.y <= c.y + 0.5f && r.x + r.w >= kCanvasW - 0.5f && r.y + r.h >= c.y + c.h - 0.5f;
 }
 
 bool has_button_above(Node& n) {

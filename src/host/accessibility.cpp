@@ -145,6 +145,14 @@ void Accessibility::focus_next(bool backwards) {
         m_focus = at + 1 == stops.end() ? stops.front()->key : (*(at + 1))->key;
     }
     engine::mark_visual_change();
+    show_focused();
+}
+
+void Accessibility::show_focused() {
+    // A control of the app's scrolled away comes into view, clear of the banner; the device's
+    // own screens never scroll.
+    const AccessItem* f = focused();
+    if (f && f->key[0] == 'n') m_host.runtime().scroll_into_view(f->rect, bottom_cover(m_host));
 }
 
 bool Accessibility::focus(const std::string& key) {
@@ -155,6 +163,7 @@ bool Accessibility::focus(const std::string& key) {
     }
     m_focus = key;
     engine::mark_visual_change();
+    show_focused();
     return true;
 }
 

@@ -96,6 +96,8 @@ public:
     platform::render::Overlay focus_ring();
 
 private:
+    void show_focused();
+
     Host& m_host;
     AccessTree m_tree;
     std::string m_focus;

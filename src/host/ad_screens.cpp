@@ -153,7 +153,7 @@ void banner(engine::Rect r, Language l, render::Overlay& o) {
 void draw_ad_screens(Host& host, render::Overlay& banners, render::Overlay& screen) {
     const auto m = host.ad_network().screen_model();
     const Language l = device_language(host);
-    const float canvas_h = canvas_height(host);
+    const float canvas_h = view_height(host);
     if (m.banner != BannerPlace::Hidden) banner(to_canvas(m.banner_rect, m, canvas_h), l, banners);
     if (m.banner_view_shown) banner(to_canvas(m.banner_view_rect, m, canvas_h), l, banners);
     screen.modal = m.screen != AdScreen::None;

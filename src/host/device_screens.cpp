@@ -43,9 +43,14 @@ render::Offscreen& offscreen_for(Host& host) {
 
 }  // namespace
 
-float canvas_height(const Host& host) {
-    const float h = host.runtime().canvas_height();
-    return h > 0 ? h : engine::kCanvasHeight;
+float view_height(const Host& host) { return host.runtime().view_height(); }
+
+float bottom_cover(Host& host) {
+    const auto m = host.ad_network().screen_model();
+    if (m.banner != platform::local_ads::BannerPlace::Bottom) return 0;
+    const float h = view_height(host);
+    const engine::Rect r = network_to_canvas(m.banner_rect, m.screen_width, m.screen_height, h);
+    return std::clamp(h - r.y, 0.0f, h);
 }
 
 engine::Rect network_to_canvas(const platform::local_ads::AdRect& r, int screen_width, int screen_height, float canvas_h) {

@@ -26,8 +26,11 @@ std::vector<platform::render::Overlay> device_screen_overlays(Host& host);
 // second, a video's progress, a notice going): +inf when nothing of it changes by itself.
 double next_device_change(Host& host);
 
-// The canvas height the scene is laid out for (the runtime's, or the designed 1920).
-float canvas_height(const Host& host);
+// How much of the canvas the screen shows, canvas units (the runtime's view, or the designed
+// 1920): the device's screens keep to it, not to a canvas that scrolls under them.
+float view_height(const Host& host);
+// Canvas units at the bottom of the view that the device's banner covers (0: none).
+float bottom_cover(Host& host);
 
 // Between the ad network's screen pixels (a 9:16 screen) and canvas units on a screen of another
 // shape: what sits in the network's lower half keeps to the bottom edge, the rest to the top.

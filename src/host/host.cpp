@@ -85,7 +85,10 @@ Host::Host(Options options, SceneCheck check) : m_options(std::move(options)), m
     m_runtime->set_scene_preparer(profile::localise_scene);
     // A headless run of another shape lays the scenes out as that screen would (a window or a
     // page sets this from its own size).
-    if (m_options.headless) m_runtime->set_canvas_height(headless_layout(m_options).canvas_height);
+    if (m_options.headless) {
+        const auto shape = headless_layout(m_options);
+        m_runtime->set_canvas_height(shape.canvas_height, shape.view_height);
+    }
 
     std::vector<std::string> scenes;
     try {
@@ -153,18 +156,23 @@ void Host::show_notice(const std::string& text, double seconds) {
 void Host::step_frame() {
     if (m_virtual_clock) m_virtual_clock->advance_frame();
     m_runtime->frame();
+    m_screen_scroll.follow(*m_runtime, m_runtime->max_scroll() > 0 ? bottom_cover(*this) : 0);
     if (on_frame) on_frame();
 }
 
 void Host::drag(engine::Node& node, float dx, float dy) {
+    scroll_to(node);
     if (drag_driver) drag_driver(node, dx, dy);
     else m_runtime->push_drag(node, dx, dy);
 }
 
 void Host::tap(engine::Node& button) {
+    scroll_to(button);
     if (tap_driver) tap_driver(button);
     else m_runtime->push_tap(button);
 }
+
+void Host::scroll_to(engine::Node& node) { m_runtime->scroll_into_view(node.world_rect(), bottom_cover(*this)); }
 
 bool Host::app_covered() const { return m_ads->covers_app(); }
 
@@ -182,7 +190,7 @@ void Host::back_key(bool down) {
 bool Host::covered_at(engine::Vec2 p) const {
     // The canvas is the 1080x1920 reference; the network works in screen pixels.
     const platform::Resolution r = m_system->screen_resolution();
-    const engine::Vec2 q = canvas_to_network(p, r.width, r.height, canvas_height(*this));
+    const engine::Vec2 q = canvas_to_network(p, r.width, r.height, view_height(*this));
     return m_ads->covers_point(static_cast<int>(q.x), static_cast<int>(q.y));
 }
 

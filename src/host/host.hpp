@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/options.hpp"
+#include "host/screen_scroll.hpp"
 #include "platform/hand_off.hpp"
 #include "engine/clock.hpp"
 #include "engine/log.hpp"
@@ -62,8 +63,11 @@ public:
     void step_frame();
     // Runs after every stepped frame (the window draws and takes its events here).
     std::function<void()> on_frame;
-    // A tap on a button as a user makes it: by the window's pointer when set, else straight
-    // to the runtime's input.
+    // On a screen that shows only part of the canvas, scrolls the least that shows the node,
+    // clear of the banner (what a user does before pressing it).
+    void scroll_to(engine::Node& node);
+    // A tap on a button as a user makes it (scrolled to first): by the window's pointer when
+    // set, else straight to the runtime's input.
     void tap(engine::Node& button);
     std::function<void(engine::Node&)> tap_driver;
     // A drag on a node (dy up), likewise by the window's pointer when set.
@@ -159,6 +163,7 @@ private:
     };
     std::shared_ptr<Mailbox> m_mailbox;
     std::unique_ptr<Accessibility> m_accessibility;
+    ScreenScroll m_screen_scroll;
     struct Notice {
         std::string text;
         double until = 0;  // game time

@@ -37,15 +37,17 @@ void PointerGestures::down(engine::Vec2 p) {
 void PointerGestures::move(engine::Vec2 p) {
     if (!m_pointer_down || m_on_cover) return;
     auto drag = m_drag.lock();
-    if (!drag) return;
+    // Where nothing is dragged, a drag scrolls a canvas taller than the screen.
+    if (!drag && m_rt.max_scroll() <= 0) return;
     if (!m_dragging && std::hypot(p.x - m_down_at.x, p.y - m_down_at.y) < kDragSlop) return;
     if (!m_dragging) {
         m_dragging = true;
         release_pressed();
         m_last = m_down_at;
     }
-    // Drag events count y up, as the screen design does.
-    m_rt.push_drag(*drag, p.x - m_last.x, m_last.y - p.y);
+    // Drag events count y up, as the screen design does; the canvas follows the finger.
+    if (drag) m_rt.push_drag(*drag, p.x - m_last.x, m_last.y - p.y);
+    else m_rt.scroll_by(m_last.y - p.y);
     m_last = p;
 }
 
@@ -62,6 +64,11 @@ void PointerGestures::up(engine::Vec2 p) {
     m_drag.reset();
     if (pressed && !m_dragging && m_rt.button_at(p) == pressed.get() && !m_covered(p)) m_rt.push_tap(*pressed);
     m_dragging = false;
+}
+
+void PointerGestures::wheel(float dy) {
+    if (m_pointer_down) return;
+    m_rt.scroll_by(dy * kWheelStep);
 }
 
 void PointerGestures::release_pressed() {

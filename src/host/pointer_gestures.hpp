@@ -1,8 +1,8 @@
 #pragma once
 // One pointer's presses, moves and releases (canvas units) turned into the app's taps and drags,
 // as a touch screen does: a press that moves less than the slop and is released on the button it
-// began on taps it; one that moves further drags the draggable node under the press and taps
-// nothing. A press where the device covers the app goes to the device's screens, never the app.
+// began on taps it; one that moves further drags the draggable node under the press (elsewhere
+// it scrolls a canvas taller than the screen) and taps nothing. A press where the device covers the app goes to the device's screens, never the app.
 // No window system in here: the window feeds it points.
 #include <functional>
 #include <memory>
@@ -25,9 +25,14 @@ public:
     // A pointer that moves this far (canvas units) stops being a tap and becomes a drag.
     static constexpr float kDragSlop = 14.0f;
 
+    // Canvas units a wheel's notch scrolls.
+    static constexpr float kWheelStep = 120.0f;
+
     void down(engine::Vec2 p);
     void move(engine::Vec2 p);
     void up(engine::Vec2 p);
+    // A mouse wheel or a touchpad: `dy` notches, down positive.
+    void wheel(float dy);
 
 private:
     void release_pressed();

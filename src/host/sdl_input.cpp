@@ -26,6 +26,12 @@ bool SdlInput::handle(const SDL_Event& e) {
         if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
             m_gestures.move(m_surface.to_canvas(e.motion.x, e.motion.y));
         return true;
+    case SDL_MOUSEWHEEL: {
+        // Up the screen is a negative scroll; a system that flips the wheel says so.
+        const float y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY;
+        m_gestures.wheel(-y);
+        return true;
+    }
     case SDL_FINGERDOWN:
         if (m_finger < 0) {
             m_finger = e.tfinger.fingerId;

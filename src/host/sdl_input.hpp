@@ -1,7 +1,8 @@
 #pragma once
 // SDL's pointer, touch and key events as the device's input, for the window and the page alike:
 // the left mouse button and one finger drive the pointer gestures (the mouse events SDL makes
-// from touches are left out, so a touch is one press; a second finger is ignored), and Escape
+// from touches are left out, so a touch is one press; a second finger is ignored), the wheel
+// scrolls a canvas taller than the screen, and Escape
 // and the Android back key are the back key. Each surface says how its points map to the
 // canvas; events this mapping does not take are the surface's own (closing, resizing, F12).
 #include <SDL.h>

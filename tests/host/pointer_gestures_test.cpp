@@ -61,4 +61,55 @@ TEST(PointerGestures, PressMovesAndReleaseBecomeTapsAndDrags) {
     }
 }
 
+// On a screen that shows only part of the canvas, a drag off any draggable node scrolls it with
+// the finger (a press on a button that turns into one taps nothing), the wheel scrolls by notches,
+// and the scroll stays inside the canvas; the node under the finger is where it is now drawn.
+TEST(PointerGestures, ADragOrTheWheelScrollsACanvasTallerThanTheScreen) {
+    testing_support::TestRuntime t;
+    auto& root = t.load_scene_json(R"({"root": {"name": "Canvas", "size": [1080, 1920], "children": [
+        {"name": "Probe", "size": [0, 0], "components": [{"type": "GestureProbe"}]},
+        {"name": "Low", "pos": [0, -700], "size": [400, 200],
+         "button": {"on_click": [{"call": "GestureProbe.Tap", "target": "Canvas/Probe"}]}}]}})");
+    t.rt.set_canvas_height(1920, 1000);
+    ASSERT_EQ(t.rt.max_scroll(), 920);
+    automation::PointerGestures g(t.rt, [](engine::Vec2) { return false; }, [](engine::Vec2, engine::Vec2) {});
+    GestureProbe::seen.clear();
+    engine::Node* low = root.find("Low");
+    const float low_y = low->world_rect().y;  // 1560: below the screen's 1000
+    // Up by 300 from a press on nothing: the canvas follows the finger.
+    g.down({540, 900});
+    g.move({540, 750});
+    g.move({540, 600});
+    g.up({540, 600});
+    EXPECT_FLOAT_EQ(t.rt.scroll(), 300);
+    EXPECT_FLOAT_EQ(low->world_rect().y, low_y - 300);
+    // The wheel: two notches down, then far past the end.
+    g.wheel(2);
+    EXPECT_FLOAT_EQ(t.rt.scroll(), 300 + 2 * automation::PointerGestures::kWheelStep);
+    g.wheel(100);
+    EXPECT_FLOAT_EQ(t.rt.scroll(), 920);
+    // A press on the button that moves scrolls and taps nothing; one that stays taps it, at the
+    // place it is drawn after the scroll.
+    const engine::Rect r = low->world_rect();
+    const engine::Vec2 on{r.x + r.w / 2, r.y + r.h / 2};
+    ASSERT_LT(on.y, 1000);
+    g.down(on);
+    g.move({on.x, on.y + 100});
+    g.up({on.x, on.y + 100});
+    t.step();
+    EXPECT_FLOAT_EQ(t.rt.scroll(), 820);
+    EXPECT_TRUE(GestureProbe::seen.empty());
+    const engine::Rect moved = low->world_rect();
+    const engine::Vec2 now{moved.x + moved.w / 2, moved.y + moved.h / 2};
+    g.down(now);
+    g.up(now);
+    t.step();
+    EXPECT_EQ(GestureProbe::seen, std::vector<std::string>{"tap"});
+    // A canvas the screen shows whole does not scroll.
+    t.rt.set_canvas_height(1920, 0);
+    EXPECT_EQ(t.rt.scroll(), 0);
+    g.wheel(3);
+    EXPECT_EQ(t.rt.scroll(), 0);
+}
+
 }  // namespace

@@ -226,7 +226,7 @@ private:
         int ww = 1, wh = 1;
         SDL_GetWindowSize(m_window, &ww, &wh);
         m_renderer->fit(w, h, static_cast<float>(w) / static_cast<float>(std::max(ww, 1)));
-        m_host.runtime().set_canvas_height(m_renderer->layout().canvas_height);
+        m_host.runtime().set_canvas_height(m_renderer->layout().canvas_height, m_renderer->layout().view_height);
         m_renderer->forget_output();
         m_dirty = true;
     }

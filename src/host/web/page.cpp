@@ -127,7 +127,7 @@ public:
 private:
     static int on_event(void* self, SDL_Event* e) {
         auto* page = static_cast<Page*>(self);
-        if (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP || e->type == SDL_MOUSEMOTION ||
+        if (e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP || e->type == SDL_MOUSEMOTION || e->type == SDL_MOUSEWHEEL ||
             e->type == SDL_KEYDOWN || e->type == SDL_KEYUP || e->type == SDL_FINGERDOWN || e->type == SDL_FINGERUP || e->type == SDL_FINGERMOTION ||
             e->type == SDL_WINDOWEVENT)
             page->input();
@@ -199,7 +199,8 @@ private:
                                    static_cast<float>(EM_ASM_DOUBLE({ return typeof packdeckSafeArea === "function" ? packdeckSafeArea(3) : 0; }))};
         m_screen->renderer().fit(w, h, ratio,
                                  {css.top * ratio, css.right * ratio, css.bottom * ratio, css.left * ratio});
-        m_host.runtime().set_canvas_height(m_screen->renderer().layout().canvas_height);
+        m_host.runtime().set_canvas_height(m_screen->renderer().layout().canvas_height,
+                                          m_screen->renderer().layout().view_height);
         return "";
     }
 

@@ -220,8 +220,11 @@ void Renderer::collect_node(engine::Node& node, const SDL_Rect& clip, std::vecto
         step.index = 0;
         step.node = &node;
         step.item = nullptr;
-        step.clip = clip;
         look_of(node, kind, step.look);
+        // Inside the safe areas, a scrolled canvas included; what covers the screen goes under them.
+        const SDL_Rect content = m_layout.content_pixels();
+        if (covers_output({step.look.x, step.look.y, step.look.w, step.look.h})) step.clip = clip;
+        else if (!SDL_IntersectRect(&clip, &content, &step.clip)) step.clip = {0, 0, 0, 0};
     };
     if (node.image() || node.raw_image() || node.button()) part(Step::Picture);
     if (node.skin_model()) part(Step::Figure);
@@ -240,6 +243,7 @@ void Renderer::collect_node(engine::Node& node, const SDL_Rect& clip, std::vecto
 }
 
 void Renderer::draw_step(const Step& step) {
+    if (step.clip.w <= 0 || step.clip.h <= 0) return;  // none of it shows (SDL takes an empty clip for none)
     if (step.clip.x != m_clip.x || step.clip.y != m_clip.y || step.clip.w != m_clip.w || step.clip.h != m_clip.h) {
         m_clip = step.clip;
         SDL_RenderSetClipRect(m_renderer, &m_clip);

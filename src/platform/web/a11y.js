@@ -53,6 +53,9 @@ mergeInto(LibraryManager.library, {
     });
     layer.addEventListener('focusin', function (e) {
       a.inLayer = true;
+      // The program scrolls its canvas to what takes the focus, and places the layer again;
+      // the browser's own scroll into view would only shift the layer off the drawing.
+      layer.scrollTop = layer.scrollLeft = 0;
       Module.ccall('packdeck_a11y_focus', null, ['string'], [focusable(e.target) ? keyOf(e.target) : '']);
     });
     layer.addEventListener('focusout', function (e) {
@@ -82,7 +85,7 @@ mergeInto(LibraryManager.library, {
         if (!stops.length) return;
         var at = stops.indexOf(document.activeElement);
         var next = e.shiftKey ? (at <= 0 ? stops.length - 1 : at - 1) : (at < 0 || at === stops.length - 1 ? 0 : at + 1);
-        stops[next].focus();
+        stops[next].focus({preventScroll: true});
         e.preventDefault();
       }
     });
@@ -181,13 +184,13 @@ mergeInto(LibraryManager.library, {
     // The focus stays where it was; a dialog that opens takes it; on a new screen a keyboard or
     // screen-reader user starts at its heading.
     var dialog = layer.querySelector('[role=dialog]');
-    if (hadFocus && hadFocus !== document.activeElement && layer.contains(hadFocus)) hadFocus.focus();
+    if (hadFocus && hadFocus !== document.activeElement && layer.contains(hadFocus)) hadFocus.focus({preventScroll: true});
     var away = !layer.contains(document.activeElement);
     if (dialog && !dialog.contains(document.activeElement)) {
-      if (focusWasHere || document.activeElement === document.body || !document.activeElement) dialog.focus();
+      if (focusWasHere || document.activeElement === document.body || !document.activeElement) dialog.focus({preventScroll: true});
     } else if (focusWasHere && away) {
       var h = layer.querySelector('h1');
-      if (h) h.focus();
+      if (h) h.focus({preventScroll: true});
     }
     a.heading = heading;
   },
