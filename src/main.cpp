@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     // and faulting in fresh ones, about a tenth of the time to a first screenshot.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // One heap for every thread: the threads that decode pictures and load the fonts at start
+    // would each keep an arena of their own, megabytes that no trim at rest gives back.
+    mallopt(M_ARENA_MAX, 1);
     automation::Options o;
     CLI::App app{"Packdeck: game add-ons, skins and wallpapers, on the desktop"};
     app.set_version_flag("--version", std::string("packdeck ") + PACKDECK_VERSION);
