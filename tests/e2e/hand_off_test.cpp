@@ -64,6 +64,9 @@ struct Desktop {
         const auto script = home.write("install.script", kInstall + "expect shown \"" + shown + "\"\n" + then);
         env.push_back("DISPLAY=" + display.display());
         env.push_back("XDG_CONFIG_HOME=" + (home.path() / "config").string());
+        // No browser either: for a type nothing opens, xdg-open falls back to the machine's
+        // browser (Chromium on a test machine), which may never exit on the test display.
+        env.push_back("BROWSER=/bin/false");
         std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
         env.push_back("ASAN_OPTIONS=" + asan + (asan.empty() ? "" : ":") + "detect_leaks=0");
         return run_packdeck(home,
