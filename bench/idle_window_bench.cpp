@@ -28,6 +28,7 @@
 #include "engine/scene.hpp"
 #include "screens/app_state.hpp"
 #include "support/xvfb.hpp"
+#include "display.hpp"
 #include "table.hpp"
 
 extern char** environ;
@@ -60,22 +61,9 @@ constexpr double turn_rest_after = 14;
 // The window on the main menu, and once it is up, what `measure` does from another thread
 // (sleeping, reading the CPU clock, posting work to the main thread) before the window closes.
 // False when the window did not run.
-// A display for the windows: the one given, else one private Xvfb for every window of the run.
-bool have_display(benchmark::State& state) {
-    static std::unique_ptr<testing_support::Xvfb> xvfb;
-    if (std::getenv("DISPLAY")) return true;
-    xvfb = std::make_unique<testing_support::Xvfb>();
-    if (!xvfb->ok()) {
-        state.SkipWithError(xvfb->error().c_str());
-        return false;
-    }
-    setenv("DISPLAY", xvfb->display().c_str(), 1);
-    return true;
-}
-
 bool run_window_on_menu(benchmark::State& state, const std::function<void(automation::Host&)>& measure,
                         const std::function<void(automation::Host&)>& check = {}) {
-    if (!have_display(state)) return false;
+    if (!bench::have_display(state)) return false;
     const auto temp = std::filesystem::temp_directory_path() / ("packdeck-idle-" + std::to_string(getpid()));
     automation::Options o;
     o.data_dir = (temp / "data").string();
@@ -266,7 +254,7 @@ double cpu_seconds_of(pid_t pid) {
 // 60 Hz, on the same display, its CPU time over as long a stretch once it is up (its start,
 // like the app's, left out).
 void FloorFrames(benchmark::State& state) {
-    if (!have_display(state)) return;
+    if (!bench::have_display(state)) return;
     for (auto _ : state) {
         std::string seconds = std::to_string(turn_sample_seconds + 2);
         char* argv[] = {const_cast<char*>(PACKDECK_FLOOR), const_cast<char*>("window-frames"), seconds.data(), nullptr};

@@ -27,6 +27,7 @@
 #include "platform/render/png_file.hpp"
 #include "platform/png_check.hpp"
 #include "support/xvfb.hpp"
+#include "display.hpp"
 #include "table.hpp"
 
 extern char** environ;
@@ -292,23 +293,10 @@ long status_field(pid_t pid, const std::string& field) {
     return -1;
 }
 
-// A display for the windows: the one given, else a private Xvfb kept for every window after.
-bool have_display(benchmark::State& state) {
-    static std::unique_ptr<testing_support::Xvfb> xvfb;
-    if (std::getenv("DISPLAY")) return true;
-    xvfb = std::make_unique<testing_support::Xvfb>();
-    if (!xvfb->ok()) {
-        state.SkipWithError(xvfb->error().c_str());
-        return false;
-    }
-    setenv("DISPLAY", xvfb->display().c_str(), 1);
-    return true;
-}
-
 // The window run at ten times game speed reaches the menu in about 3 s; its resident memory
 // and threads are read a while after.
 void BM_WindowAtRest(benchmark::State& state) {
-    if (!have_display(state)) return;
+    if (!bench::have_display(state)) return;
     for (auto _ : state) {
         auto args = app_args();
         args.insert(args.end(), {"--time-scale", "10", "--window-width", "540"});
@@ -332,14 +320,14 @@ BENCHMARK(BM_WindowAtRest)->UseManualTime()->Unit(benchmark::kSecond)->Iteration
 // The window's start to its first frame on screen: a run of the window whose script ends once
 // a frame has been stepped and drawn (its exit included, as the bare window's is).
 void BM_WindowFirstFrame(benchmark::State& state) {
-    if (!have_display(state)) return;
+    if (!bench::have_display(state)) return;
     run_script(state, script("window_first.script", "frames 1\n"), true);
 }
 BENCHMARK(BM_WindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 
 // The floor under it: a bare SDL software window that presents one frame and exits.
 void BM_FloorWindowFirstFrame(benchmark::State& state) {
-    if (!have_display(state)) return;
+    if (!bench::have_display(state)) return;
     for (auto _ : state) {
         const Took t = run_child({PACKDECK_FLOOR, "window-first"});
         state.SetIterationTime(t.wall);
@@ -373,7 +361,7 @@ Scheduled scheduled(pid_t pid) {
 // The floor under the window at rest: a bare SDL software window at rest, read as long after
 // its start; over its last 4 s, how often it woke (a window at rest does not).
 void BM_FloorWindowAtRest(benchmark::State& state) {
-    if (!have_display(state)) return;
+    if (!bench::have_display(state)) return;
     for (auto _ : state) {
         const pid_t pid = spawn({PACKDECK_FLOOR, "window-rest", "30"});
         std::this_thread::sleep_for(std::chrono::seconds(2));
